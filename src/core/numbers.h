@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavolin {
+
+// The display format "#,##0.00": the value's decimal form to 15 significant digits, rounded to two
+// decimals with halves away from zero, digits grouped by threes. 0.125 gives "0.13", 1234.5 gives
+// "1,234.50", -0.004 gives "-0.00". A value that is not finite gives kNotANumberText.
+std::string formatNumber(double value);
+inline constexpr std::string_view kNotANumberText = "계산 불가";
+
+// Reads a number typed into a feed's nutrient box: the longest leading run that reads as a decimal number
+// (optional sign, "." as decimal point, optional exponent); blanks and "," grouping separators inside the
+// run are skipped. Gives 0 when there is no such run, or when the number does not fit a double.
+double parseAmount(std::string_view text);
+
+// Reads the leading number of a text the lenient way of amounts and search keys: blanks are skipped, an
+// optional sign, digits with at most one decimal point and an optional exponent; the first other character
+// (a "," included) ends the number. Gives 0 when there are no digits, or when the number does not fit.
+double leadingNumber(std::string_view text);
+
+// Rounds to the nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
+double roundHalfEven(double value);
+
+} // namespace tavolin

@@ -1,0 +1,116 @@
+#include "core/numbers.h"
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tavolin;
+
+TEST(NumberFormat, MatchesHandRounding)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0.00"},
+        {-0.0, "0.00"},
+        {0.125, "0.13"},
+        {1234.5, "1,234.50"},
+        {16.095, "16.10"}, // held as 16.0949999…
+        {-0.004, "-0.00"},
+        {-0.005, "-0.01"},
+        {0.005, "0.01"},
+        {1.005, "1.01"},
+        {2.675, "2.68"},
+        {999.995, "1,000.00"},
+        {-1234567.891, "-1,234,567.89"},
+        {12.3, "12.30"},
+        {100, "100.00"},
+        {1000, "1,000.00"},
+        {999999.999, "1,000,000.00"},
+        {0.001, "0.00"},
+        {17400, "17,400.00"},
+        {1e20, "100,000,000,000,000,000,000.00"},
+        {1.23456789e-10, "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(formatNumber(c.value), c.text);
+    }
+}
+
+TEST(NumberFormat, NonFiniteValuesAreNamed)
+{
+    EXPECT_EQ(formatNumber(std::numeric_limits<double>::quiet_NaN()), kNotANumberText);
+    EXPECT_EQ(formatNumber(std::numeric_limits<double>::infinity()), kNotANumberText);
+}
+
+TEST(ParseAmount, ReadsTheLeadingDecimalRun)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"12,000.00", 12000},
+        {"3.5 kg", 3.5},
+        {"", 0},
+        {"abc", 0},
+        {"  -2.5", -2.5},
+        {"+7", 7},
+        {"1 234", 1234},
+        {"1.5e3", 1500},
+        {"1.5e", 1.5},
+        {"1.5ex", 1.5},
+        {"2E-2", 0.02},
+        {".5", 0.5},
+        {"-", 0},
+        {".", 0},
+        {"1.2.3", 1.2},
+        {",5", 0},
+        {"1,5", 15},
+        {"1e999", 0}, // does not fit a double
+        {"9", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(parseAmount(c.text), c.value);
+    }
+}
+
+TEST(LeadingNumber, StopsAtTheFirstOtherCharacter)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"2.5kg", 2.5}, {"1,5", 1},    {"12번", 12},  {"0", 0},     {"abc", 0},  {"", 0},
+        {" 1 2", 12},   {"-3", -3},    {"8.00", 8},   {"1,234.50", 1}, {"+1,234.50", 1}, {"-0.50", -0.5},
+        {"3호마", 3},   {"5e2", 500},  {"1.5.5", 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value);
+    }
+}
+
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour)
+{
+    const struct {
+        double value;
+        double rounded;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {0.5, 0}, {1.5, 2}, {-2.5, -2}, {-3.5, -4}, {2.4, 2}, {2.6, 3}, {8, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(roundHalfEven(c.value), c.rounded);
+    }
+}
+
+TEST(Trim, RemovesOnlyOuterBlanks)
+{
+    EXPECT_EQ(trim("  건초 사료  "), "건초 사료");
+    EXPECT_EQ(trim("   "), "");
+    EXPECT_EQ(trim(""), "");
+    EXPECT_EQ(trim("a"), "a");
+}

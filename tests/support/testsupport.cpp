@@ -1,0 +1,84 @@
+#include "support/testsupport.h"
+
+#include "core/clock.h"
+#include "store/database.h"
+#include "store/schema.h"
+
+#include <random>
+
+namespace tavolin::test {
+
+TempDir::TempDir()
+{
+    std::random_device device;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        m_path = base / ("tavolin-test-" + std::to_string(device()));
+        if (std::filesystem::create_directory(m_path))
+            break;
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+Date ymd(int year, int month, int day)
+{
+    return Date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                std::chrono::day{static_cast<unsigned>(day)}};
+}
+
+FixedToday::FixedToday(const Date& date)
+{
+    setToday(date);
+}
+
+FixedToday::FixedToday(int year, int month, int day) : FixedToday(ymd(year, month, day)) {}
+
+FixedToday::~FixedToday()
+{
+    setToday(std::nullopt);
+}
+
+TempStore::TempStore() : m_path(m_dir.file("horse.db"))
+{
+    m_db = openStore(m_path);
+}
+
+TempStore::~TempStore() = default;
+
+void TempStore::close()
+{
+    m_db.reset();
+}
+
+long long addHorse(Database& db, const HorseRow& horse)
+{
+    Statement insert = db.prepare(
+        "INSERT INTO \"개체\" (\"마명\", \"마번\", \"말종류\", \"생년월일\", \"월령\", \"말상태\", \"임신시도\", "
+        "\"종부일1\", \"분만일\", \"이유일\", \"특이사항\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    insert.bind(1, horse.name);
+    if (horse.number.empty())
+        insert.bind(2, std::monostate{});
+    else
+        insert.bind(2, static_cast<std::int64_t>(std::stoll(horse.number)));
+    insert.bind(3, std::int64_t{horse.breed}).bind(4, horse.birth).bind(5, std::int64_t{horse.ageMonths});
+    insert.bind(6, std::int64_t{horse.status}).bind(7, std::int64_t{horse.pregnancyAttempt ? 1 : 0});
+    insert.bind(8, horse.breeding).bind(9, horse.foaling).bind(10, horse.weaning).bind(11, horse.ration);
+    insert.step();
+    return db.lastInsertRowId();
+}
+
+long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient, bool fixed)
+{
+    Statement insert = db.prepare(
+        "INSERT INTO \"사료\" (\"사료명\", \"사료종류\", \"가에너지\", \"고정\") VALUES (?1, ?2, ?3, ?4)");
+    insert.bind(1, name).bind(2, std::int64_t{kind}).bind(3, firstNutrient).bind(4, std::int64_t{fixed ? 1 : 0});
+    insert.step();
+    return db.lastInsertRowId();
+}
+
+} // namespace tavolin::test

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/dates.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tavolin {
+class Database;
+}
+
+namespace tavolin::test {
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Fixes today's date for the lifetime of the object.
+class FixedToday {
+public:
+    explicit FixedToday(const Date& date);
+    FixedToday(int year, int month, int day);
+    ~FixedToday();
+};
+
+Date ymd(int year, int month, int day);
+
+// A new database with the schema and the delivered catalogue, in its own temporary folder.
+class TempStore {
+public:
+    TempStore();
+    ~TempStore();
+    Database& db() { return *m_db; }
+    const std::string& path() const { return m_path; }
+    // Closes the connection (for tests that reopen the file).
+    void close();
+
+private:
+    TempDir m_dir;
+    std::string m_path;
+    std::unique_ptr<Database> m_db;
+};
+
+// Adds a horse with the given columns and returns its 번호.
+struct HorseRow {
+    std::string name;
+    std::string number; // empty: stored without a number
+    int breed = 3;
+    std::string birth = "2015-01-01";
+    int ageMonths = 0;
+    int status = 0;
+    bool pregnancyAttempt = false;
+    std::string breeding = "9999-01-01";
+    std::string foaling = "9999-01-01";
+    std::string weaning = "9999-01-01";
+    std::string ration;
+};
+long long addHorse(Database& db, const HorseRow& horse);
+
+// Adds a feed (not protected unless `fixed`) and returns its rowid.
+long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient = 0.0,
+                  bool fixed = false);
+
+} // namespace tavolin::test

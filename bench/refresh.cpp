@@ -1,7 +1,7 @@
 // Start-up refresh of a large stable, beside a bare SQLite update of the same rows.
+#include "store/refresh.h"
 #include "core/dates.h"
 #include "store/database.h"
-#include "store/refresh.h"
 #include "support/testsupport.h"
 
 #include <benchmark/benchmark.h>
@@ -11,8 +11,7 @@ using namespace tavolin::test;
 
 namespace {
 
-void fillStable(Database& db, int horses)
-{
+void fillStable(Database& db, int horses) {
     Transaction transaction(db);
     for (int i = 0; i < horses; ++i) {
         HorseRow horse;
@@ -26,8 +25,7 @@ void fillStable(Database& db, int horses)
     transaction.commit();
 }
 
-void BM_RefreshHorseAges(benchmark::State& state)
-{
+void BM_RefreshHorseAges(benchmark::State& state) {
     TempStore store;
     fillStable(store.db(), static_cast<int>(state.range(0)));
     for (auto _ : state)
@@ -36,8 +34,7 @@ void BM_RefreshHorseAges(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshHorseAges)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_BareSqliteUpdate(benchmark::State& state)
-{
+void BM_BareSqliteUpdate(benchmark::State& state) {
     TempStore store;
     fillStable(store.db(), static_cast<int>(state.range(0)));
     for (auto _ : state) {

@@ -6,8 +6,7 @@
 
 namespace tavolin {
 
-void applyAppearance(QApplication& app)
-{
+void applyAppearance(QApplication& app) {
     app.setApplicationName(QStringLiteral("Tavolin"));
     app.setOrganizationName(QStringLiteral("Tavolin"));
     QFont font(QStringLiteral("NanumGothic"), 10);
@@ -15,8 +14,7 @@ void applyAppearance(QApplication& app)
     app.setFont(font);
 }
 
-QFont fixedPitchFont(int pointSize)
-{
+QFont fixedPitchFont(int pointSize) {
     QFont font(QStringLiteral("NanumGothicCoding"), pointSize);
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);

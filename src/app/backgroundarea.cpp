@@ -8,13 +8,11 @@
 
 namespace tavolin {
 
-BackgroundArea::BackgroundArea(QWidget* parent) : QMdiArea(parent)
-{
+BackgroundArea::BackgroundArea(QWidget* parent) : QMdiArea(parent) {
     setObjectName(QStringLiteral("clientArea"));
 }
 
-void BackgroundArea::paintEvent(QPaintEvent* /*event*/)
-{
+void BackgroundArea::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = viewport()->rect();
@@ -71,7 +69,8 @@ void BackgroundArea::paintEvent(QPaintEvent* /*event*/)
     title.setStyleHint(QFont::Serif);
     p.setFont(title);
     p.setPen(QColor(90, 110, 90, 150));
-    p.drawText(QRectF(0, h * 0.14, w, h * 0.12), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Tavolin"));
+    p.drawText(QRectF(0, h * 0.14, w, h * 0.12), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("Tavolin"));
     QFont subtitle(QStringLiteral("NanumGothic"), qMax(10, int(h * 0.022)));
     p.setFont(subtitle);
     p.drawText(QRectF(0, h * 0.26, w, h * 0.06), Qt::AlignHCenter | Qt::AlignVCenter,

@@ -20,8 +20,7 @@
 namespace tavolin {
 
 MainWindow::MainWindow(const QString& databasePath, QWidget* parent)
-    : QMainWindow(parent), m_databasePath(databasePath)
-{
+    : QMainWindow(parent), m_databasePath(databasePath) {
     setObjectName(QStringLiteral("통합폼"));
     setWindowTitle(QStringLiteral("Tavolin"));
 
@@ -53,21 +52,20 @@ MainWindow::MainWindow(const QString& databasePath, QWidget* parent)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     // The working windows refer to the database; they go first.
     for (auto& slot : m_slots)
         delete slot.frame;
 }
 
-void MainWindow::runStartup()
-{
+void MainWindow::runStartup() {
     try {
         m_db = openStore(m_databasePath.toStdString());
     } catch (const StoreError& error) {
         m_startupFailed = true;
-        showMessage(this, QStringLiteral("데이터 파일을 열 수 없어 프로그램을 마칩니다.\n\n파일: %1\n원인: %2")
-                              .arg(m_databasePath, QString::fromStdString(error.what())));
+        showMessage(this,
+                    QStringLiteral("데이터 파일을 열 수 없어 프로그램을 마칩니다.\n\n파일: %1\n원인: %2")
+                        .arg(m_databasePath, QString::fromStdString(error.what())));
         return;
     }
 
@@ -77,20 +75,21 @@ void MainWindow::runStartup()
             QStringList numbers;
             for (const auto number : result.skipped)
                 numbers << QString::number(number);
-            showMessage(this, QStringLiteral("생년월일이나 분만일이 올바른 날짜가 아닌 개체가 있어 월령과 사양단계를 "
-                                             "고치지 않았습니다.\n해당 개체 번호: %1\n사양 입력 화면에서 날짜를 고쳐 "
-                                             "주십시오.")
-                                  .arg(numbers.join(QStringLiteral(", "))));
+            showMessage(
+                this, QStringLiteral("생년월일이나 분만일이 올바른 날짜가 아닌 개체가 있어 월령과 사양단계를 "
+                                     "고치지 않았습니다.\n해당 개체 번호: %1\n사양 입력 화면에서 날짜를 고쳐 "
+                                     "주십시오.")
+                          .arg(numbers.join(QStringLiteral(", "))));
         }
     } catch (const StoreError& error) {
-        showMessage(this, QStringLiteral("월령과 사양단계를 갱신하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n\n"
-                                         "파일: %1\n원인: %2")
-                              .arg(m_databasePath, QString::fromStdString(error.what())));
+        showMessage(
+            this, QStringLiteral("월령과 사양단계를 갱신하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n\n"
+                                 "파일: %1\n원인: %2")
+                      .arg(m_databasePath, QString::fromStdString(error.what())));
     }
 }
 
-MainWindow::Slot& MainWindow::ensureCreated(Window which)
-{
+MainWindow::Slot& MainWindow::ensureCreated(Window which) {
     Slot& slot = m_slots[static_cast<std::size_t>(which)];
     if (slot.window)
         return slot;
@@ -113,21 +112,18 @@ MainWindow::Slot& MainWindow::ensureCreated(Window which)
     return slot;
 }
 
-WorkingWindow* MainWindow::workingWindow(Window which) const
-{
+WorkingWindow* MainWindow::workingWindow(Window which) const {
     return m_slots[static_cast<std::size_t>(which)].window;
 }
 
-void MainWindow::hideWindow(Window which)
-{
+void MainWindow::hideWindow(Window which) {
     Slot& slot = ensureCreated(which);
     slot.frame->hide();
     if (m_active == slot.window)
         m_active = nullptr;
 }
 
-void MainWindow::showWindow(Window which)
-{
+void MainWindow::showWindow(Window which) {
     if (!m_db)
         return;
     Slot& slot = ensureCreated(which);
@@ -147,8 +143,7 @@ void MainWindow::showWindow(Window which)
     slot.window->activate();
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // A working window's own close box only hides it; it keeps its state for the next menu command.
     if (event->type() == QEvent::Close) {
         for (auto& slot : m_slots) {

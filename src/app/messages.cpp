@@ -5,15 +5,13 @@
 namespace tavolin {
 
 namespace {
-std::function<void(const QString&)>& handlerSlot()
-{
+std::function<void(const QString&)>& handlerSlot() {
     static std::function<void(const QString&)> handler;
     return handler;
 }
 } // namespace
 
-void showMessage(QWidget* parent, const QString& text)
-{
+void showMessage(QWidget* parent, const QString& text) {
     if (handlerSlot()) {
         handlerSlot()(text);
         return;
@@ -22,8 +20,7 @@ void showMessage(QWidget* parent, const QString& text)
     box.exec();
 }
 
-void setMessageHandler(std::function<void(const QString&)> handler)
-{
+void setMessageHandler(std::function<void(const QString&)> handler) {
     handlerSlot() = std::move(handler);
 }
 

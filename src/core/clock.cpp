@@ -3,15 +3,13 @@
 namespace tavolin {
 
 namespace {
-std::optional<std::chrono::year_month_day>& fixedDay()
-{
+std::optional<std::chrono::year_month_day>& fixedDay() {
     static std::optional<std::chrono::year_month_day> day;
     return day;
 }
 } // namespace
 
-std::chrono::year_month_day today()
-{
+std::chrono::year_month_day today() {
     if (fixedDay())
         return *fixedDay();
     // The stable works on local calendar days.
@@ -23,8 +21,7 @@ std::chrono::year_month_day today()
                                        std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
-void setToday(std::optional<std::chrono::year_month_day> fixed)
-{
+void setToday(std::optional<std::chrono::year_month_day> fixed) {
     fixedDay() = fixed;
 }
 

@@ -8,8 +8,7 @@
 
 namespace tavolin {
 
-std::string formatNumber(double value)
-{
+std::string formatNumber(double value) {
     if (!std::isfinite(value))
         return std::string(kNotANumberText);
 
@@ -75,8 +74,7 @@ namespace {
 
 // Collects the leading number of `text` into plain form for from_chars. `skipCommas` selects the
 // nutrient-box reading, where digit grouping is allowed inside the number.
-std::string collectNumber(std::string_view text, bool skipCommas)
-{
+std::string collectNumber(std::string_view text, bool skipCommas) {
     std::string number;
     bool seenDigit = false;
     bool seenPoint = false;
@@ -136,8 +134,7 @@ std::string collectNumber(std::string_view text, bool skipCommas)
     return number;
 }
 
-double toDouble(const std::string& number)
-{
+double toDouble(const std::string& number) {
     if (number.empty())
         return 0.0;
     const char* first = number.data();
@@ -152,18 +149,15 @@ double toDouble(const std::string& number)
 
 } // namespace
 
-double parseAmount(std::string_view text)
-{
+double parseAmount(std::string_view text) {
     return toDouble(collectNumber(text, true));
 }
 
-double leadingNumber(std::string_view text)
-{
+double leadingNumber(std::string_view text) {
     return toDouble(collectNumber(text, false));
 }
 
-double roundHalfEven(double value)
-{
+double roundHalfEven(double value) {
     if (!std::isfinite(value))
         return 0.0;
     const double whole = std::floor(value);

@@ -7,6 +7,8 @@ namespace tavolin {
 
 // Removes leading and trailing blanks (spaces).
 std::string_view trimmed(std::string_view text);
-inline std::string trim(std::string_view text) { return std::string(trimmed(text)); }
+inline std::string trim(std::string_view text) {
+    return std::string(trimmed(text));
+}
 
 } // namespace tavolin

@@ -8,8 +8,7 @@ namespace tavolin {
 
 namespace {
 
-std::string causeText(int rc)
-{
+std::string causeText(int rc) {
     switch (rc & 0xff) {
     case SQLITE_FULL:
         return "디스크 공간이 부족합니다.";
@@ -37,12 +36,9 @@ std::string causeText(int rc)
 } // namespace
 
 StoreError::StoreError(const std::string& message, std::string detail, int code)
-    : std::runtime_error(message), m_detail(std::move(detail)), m_code(code)
-{
-}
+    : std::runtime_error(message), m_detail(std::move(detail)), m_code(code) {}
 
-Database::Database(const std::string& path, Mode mode) : m_path(path)
-{
+Database::Database(const std::string& path, Mode mode) : m_path(path) {
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
     case Mode::ReadWrite:
@@ -66,13 +62,11 @@ Database::Database(const std::string& path, Mode mode) : m_path(path)
     sqlite3_busy_timeout(m_db, 2000);
 }
 
-Database::~Database()
-{
+Database::~Database() {
     sqlite3_close_v2(m_db);
 }
 
-void Database::check(int rc, std::string_view what) const
-{
+void Database::check(int rc, std::string_view what) const {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return;
     std::string detail(what);
@@ -81,8 +75,7 @@ void Database::check(int rc, std::string_view what) const
     throw StoreError(causeText(rc), detail, rc);
 }
 
-void Database::exec(std::string_view sql)
-{
+void Database::exec(std::string_view sql) {
     char* error = nullptr;
     const std::string text(sql);
     const int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, &error);
@@ -93,45 +86,37 @@ void Database::exec(std::string_view sql)
     }
 }
 
-Statement Database::prepare(std::string_view sql)
-{
+Statement Database::prepare(std::string_view sql) {
     return Statement(*this, sql);
 }
 
-std::int64_t Database::lastInsertRowId() const
-{
+std::int64_t Database::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(m_db);
 }
 
-bool Database::inTransaction() const
-{
+bool Database::inTransaction() const {
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
-bool Database::isReadOnly() const
-{
+bool Database::isReadOnly() const {
     return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
-Statement::Statement(Database& db, std::string_view sql) : m_db(&db)
-{
+Statement::Statement(Database& db, std::string_view sql) : m_db(&db) {
     const int rc =
         sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
     db.check(rc, "prepare");
 }
 
-Statement::~Statement()
-{
+Statement::~Statement() {
     sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
-{
+Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) {
     other.m_stmt = nullptr;
 }
 
-Statement& Statement::bind(int index, const Value& value)
-{
+Statement& Statement::bind(int index, const Value& value) {
     int rc = SQLITE_OK;
     if (const auto* i = std::get_if<std::int64_t>(&value))
         rc = sqlite3_bind_int64(m_stmt, index, *i);
@@ -145,8 +130,7 @@ Statement& Statement::bind(int index, const Value& value)
     return *this;
 }
 
-bool Statement::step()
-{
+bool Statement::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -157,25 +141,21 @@ bool Statement::step()
     return false;
 }
 
-void Statement::reset()
-{
+void Statement::reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
 
-int Statement::columnCount() const
-{
+int Statement::columnCount() const {
     return sqlite3_column_count(m_stmt);
 }
 
-std::string Statement::columnName(int index) const
-{
+std::string Statement::columnName(int index) const {
     const char* name = sqlite3_column_name(m_stmt, index);
     return name ? name : "";
 }
 
-Value Statement::column(int index) const
-{
+Value Statement::column(int index) const {
     switch (sqlite3_column_type(m_stmt, index)) {
     case SQLITE_INTEGER:
         return static_cast<std::int64_t>(sqlite3_column_int64(m_stmt, index));
@@ -191,15 +171,13 @@ Value Statement::column(int index) const
     }
 }
 
-Transaction::Transaction(Database& db) : m_db(db)
-{
+Transaction::Transaction(Database& db) : m_db(db) {
     static std::atomic<unsigned> counter{0};
     m_name = "tavolin_tx_" + std::to_string(++counter);
     m_db.exec("SAVEPOINT " + m_name);
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (m_done)
         return;
     // Undo everything of this transaction; errors here cannot be reported further.
@@ -209,14 +187,12 @@ Transaction::~Transaction()
     sqlite3_free(ignored);
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     m_db.exec("RELEASE " + m_name);
     m_done = true;
 }
 
-std::string quoteIdentifier(std::string_view name)
-{
+std::string quoteIdentifier(std::string_view name) {
     std::string quoted = "\"";
     for (char c : name) {
         if (c == '"')

@@ -13,8 +13,7 @@ namespace tavolin {
 namespace {
 
 // Splits CSV text into records of fields (RFC 4180: quoted fields may hold commas, quotes and breaks).
-std::vector<std::vector<std::string>> readCsv(std::string_view csv)
-{
+std::vector<std::vector<std::string>> readCsv(std::string_view csv) {
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> record;
     std::string field;
@@ -65,8 +64,7 @@ std::vector<std::vector<std::string>> readCsv(std::string_view csv)
 
 } // namespace
 
-std::vector<CatalogueFeed> parseFeedCatalogueCsv(std::string_view csv)
-{
+std::vector<CatalogueFeed> parseFeedCatalogueCsv(std::string_view csv) {
     // A UTF-8 byte-order mark is not part of the first heading.
     if (csv.substr(0, 3) == "\xEF\xBB\xBF")
         csv.remove_prefix(3);
@@ -106,8 +104,7 @@ std::vector<CatalogueFeed> parseFeedCatalogueCsv(std::string_view csv)
     return feeds;
 }
 
-std::vector<std::string> splitLines(std::string_view text)
-{
+std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -123,8 +120,7 @@ std::vector<std::string> splitLines(std::string_view text)
     return lines;
 }
 
-void insertDefaultContent(Database& db)
-{
+void insertDefaultContent(Database& db) {
     Transaction transaction(db);
 
     std::string sql = "INSERT INTO \"사료\" (\"사료명\", \"사료종류\"";

@@ -3,14 +3,12 @@
 namespace tavolin {
 
 namespace {
-char lowerAscii(char c)
-{
+char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 } // namespace
 
-bool sameColumnName(std::string_view a, std::string_view b)
-{
+bool sameColumnName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -19,8 +17,7 @@ bool sameColumnName(std::string_view a, std::string_view b)
     return true;
 }
 
-std::vector<std::string> tableColumns(Database& db, std::string_view table)
-{
+std::vector<std::string> tableColumns(Database& db, std::string_view table) {
     Statement info = db.prepare("SELECT name FROM pragma_table_info(?1)");
     info.bind(1, std::string(table));
     std::vector<std::string> names;
@@ -29,30 +26,26 @@ std::vector<std::string> tableColumns(Database& db, std::string_view table)
     return names;
 }
 
-RecordSet::RecordSet(Database& db, std::string table) : m_db(db), m_table(std::move(table))
-{
+RecordSet::RecordSet(Database& db, std::string table) : m_db(db), m_table(std::move(table)) {
     m_columns = tableColumns(m_db, m_table);
     if (m_columns.empty())
         throw StoreError("데이터 파일에 '" + m_table + "' 표가 없습니다.", m_table);
     load();
 }
 
-void RecordSet::reopen()
-{
+void RecordSet::reopen() {
     m_filterColumn.reset();
     m_filterValue = {};
     load();
 }
 
-void RecordSet::filter(std::string_view column, const Value& value)
-{
+void RecordSet::filter(std::string_view column, const Value& value) {
     m_filterColumn = columnIndex(column);
     m_filterValue = value;
     load();
 }
 
-void RecordSet::load()
-{
+void RecordSet::load() {
     std::string sql = "SELECT rowid";
     for (const auto& name : m_columns)
         sql += ", " + quoteIdentifier(name);
@@ -78,27 +71,23 @@ void RecordSet::load()
     m_afterDelete = false;
 }
 
-bool RecordSet::atEnd() const
-{
+bool RecordSet::atEnd() const {
     return m_pos >= m_rows.size();
 }
 
-void RecordSet::moveFirst()
-{
+void RecordSet::moveFirst() {
     m_pos = 0;
     m_afterDelete = false;
 }
 
-void RecordSet::moveNext()
-{
+void RecordSet::moveNext() {
     if (m_afterDelete)
         m_afterDelete = false;
     else if (m_pos < m_rows.size())
         ++m_pos;
 }
 
-std::size_t RecordSet::columnIndex(std::string_view column) const
-{
+std::size_t RecordSet::columnIndex(std::string_view column) const {
     for (std::size_t i = 0; i < m_columns.size(); ++i)
         if (sameColumnName(m_columns[i], column))
             return i;
@@ -106,40 +95,34 @@ std::size_t RecordSet::columnIndex(std::string_view column) const
                      std::string(column));
 }
 
-RecordSet::Row& RecordSet::current()
-{
+RecordSet::Row& RecordSet::current() {
     if (atEnd() || m_afterDelete)
         throw StoreError("현재 레코드가 없습니다.", m_table);
     return m_rows[m_pos];
 }
 
-const RecordSet::Row& RecordSet::current() const
-{
+const RecordSet::Row& RecordSet::current() const {
     if (atEnd() || m_afterDelete)
         throw StoreError("현재 레코드가 없습니다.", m_table);
     return m_rows[m_pos];
 }
 
-Value RecordSet::get(std::string_view column) const
-{
+Value RecordSet::get(std::string_view column) const {
     return current().values[columnIndex(column)];
 }
 
-void RecordSet::set(std::string_view column, Value value)
-{
+void RecordSet::set(std::string_view column, Value value) {
     const std::size_t index = columnIndex(column);
     Row& row = current();
     row.values[index] = std::move(value);
     row.changed[index] = true;
 }
 
-std::int64_t RecordSet::rowId() const
-{
+std::int64_t RecordSet::rowId() const {
     return current().rowId;
 }
 
-void RecordSet::update()
-{
+void RecordSet::update() {
     Row& row = current();
     std::vector<std::size_t> changed;
     for (std::size_t i = 0; i < row.changed.size(); ++i)
@@ -188,8 +171,7 @@ void RecordSet::update()
     row.changed.assign(m_columns.size(), false);
 }
 
-void RecordSet::addNew()
-{
+void RecordSet::addNew() {
     Row row;
     row.values.assign(m_columns.size(), std::monostate{});
     row.changed.assign(m_columns.size(), false);
@@ -199,8 +181,7 @@ void RecordSet::addNew()
     m_afterDelete = false;
 }
 
-void RecordSet::deleteCurrent()
-{
+void RecordSet::deleteCurrent() {
     Row& row = current();
     if (!row.isNew) {
         Statement erase = m_db.prepare("DELETE FROM " + quoteIdentifier(m_table) + " WHERE rowid = ?1");

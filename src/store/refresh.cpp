@@ -14,14 +14,13 @@ constexpr std::int64_t kLactating = 4;
 constexpr long kAdultAfterMonths = 24;
 } // namespace
 
-RefreshResult refreshHorseAges(Database& db, const Date& today)
-{
+RefreshResult refreshHorseAges(Database& db, const Date& today) {
     RefreshResult result;
     Transaction transaction(db);
-    Statement select = db.prepare(
-        "SELECT \"번호\", \"생년월일\", \"말상태\", \"분만일\" FROM \"개체\" ORDER BY rowid");
-    Statement write = db.prepare(
-        "UPDATE \"개체\" SET \"월령\" = ?1, \"말상태\" = ?2, \"분만일\" = ?3 WHERE \"번호\" = ?4");
+    Statement select =
+        db.prepare("SELECT \"번호\", \"생년월일\", \"말상태\", \"분만일\" FROM \"개체\" ORDER BY rowid");
+    Statement write =
+        db.prepare("UPDATE \"개체\" SET \"월령\" = ?1, \"말상태\" = ?2, \"분만일\" = ?3 WHERE \"번호\" = ?4");
     while (select.step()) {
         const std::int64_t number = toInt(select.column(0));
         const auto birth = parseIsoDate(toText(select.column(1)));

@@ -10,8 +10,8 @@ namespace tavolin {
 class Database;
 
 struct RefreshResult {
-    int written = 0;                    // records written back
-    std::vector<std::int64_t> skipped;  // 번호 of records whose dates could not be read; left untouched
+    int written = 0;                   // records written back
+    std::vector<std::int64_t> skipped; // 번호 of records whose dates could not be read; left untouched
 };
 
 // Start-up refresh: every horse's age in months from its birth date, growing horses past 24 months made

@@ -18,35 +18,31 @@ struct TableColumns {
     std::vector<std::string> columns;
 };
 
-std::vector<TableColumns> requiredColumns()
-{
+std::vector<TableColumns> requiredColumns() {
     std::vector<std::string> feedColumns{"사료명", "사료종류"};
     for (const auto& n : kCatalogueNutrients)
         feedColumns.emplace_back(n.column);
     feedColumns.emplace_back("고정");
     return {
         {"개체",
-         {"번호", "마명", "마번", "말종류", "생년월일", "월령", "말상태", "임신시도", "종부일1", "분만일", "이유일",
-          "특이사항"}},
+         {"번호", "마명", "마번", "말종류", "생년월일", "월령", "말상태", "임신시도", "종부일1", "분만일",
+          "이유일", "특이사항"}},
         {"사료", feedColumns},
         {"도움말", {"도움"}},
     };
 }
 
-int userVersion(Database& db)
-{
+int userVersion(Database& db) {
     Statement version = db.prepare("PRAGMA user_version");
     return version.step() ? static_cast<int>(toInt(version.column(0))) : 0;
 }
 
-void setUserVersion(Database& db, int version)
-{
+void setUserVersion(Database& db, int version) {
     db.exec("PRAGMA user_version = " + std::to_string(version));
 }
 
 // Brings an older file up to kSchemaVersion, all steps in one transaction.
-void migrate(Database& db)
-{
+void migrate(Database& db) {
     const int version = userVersion(db);
     if (version > kSchemaVersion)
         throw StoreError("이 프로그램보다 새로운 버전에서 만든 데이터 파일입니다.");
@@ -58,8 +54,7 @@ void migrate(Database& db)
     transaction.commit();
 }
 
-void createNewFile(const std::filesystem::path& path)
-{
+void createNewFile(const std::filesystem::path& path) {
     // Built beside the final name and moved into place, so that an interrupted first run leaves no
     // half-made file behind.
     std::filesystem::path partial = path;
@@ -88,8 +83,7 @@ void createNewFile(const std::filesystem::path& path)
 
 } // namespace
 
-void createSchema(Database& db)
-{
+void createSchema(Database& db) {
     std::string feeds = "CREATE TABLE \"사료\" (\"사료명\" TEXT NOT NULL DEFAULT '', "
                         "\"사료종류\" INTEGER NOT NULL DEFAULT 1";
     for (const auto& n : kCatalogueNutrients)
@@ -115,8 +109,7 @@ void createSchema(Database& db)
     transaction.commit();
 }
 
-void validateSchema(Database& db)
-{
+void validateSchema(Database& db) {
     for (const auto& required : requiredColumns()) {
         const auto present = tableColumns(db, required.table);
         if (present.empty())
@@ -132,8 +125,7 @@ void validateSchema(Database& db)
     }
 }
 
-std::unique_ptr<Database> openStore(const std::string& pathText)
-{
+std::unique_ptr<Database> openStore(const std::string& pathText) {
     const std::filesystem::path path(pathText);
     std::error_code error;
     const bool exists = std::filesystem::exists(path, error);

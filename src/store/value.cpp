@@ -7,13 +7,11 @@
 
 namespace tavolin {
 
-bool isNull(const Value& value)
-{
+bool isNull(const Value& value) {
     return std::holds_alternative<std::monostate>(value);
 }
 
-double toDouble(const Value& value)
-{
+double toDouble(const Value& value) {
     if (const auto* i = std::get_if<std::int64_t>(&value))
         return static_cast<double>(*i);
     if (const auto* d = std::get_if<double>(&value))
@@ -23,8 +21,7 @@ double toDouble(const Value& value)
     return 0.0;
 }
 
-std::int64_t toInt(const Value& value)
-{
+std::int64_t toInt(const Value& value) {
     if (const auto* i = std::get_if<std::int64_t>(&value))
         return *i;
     const double d = toDouble(value);
@@ -33,8 +30,7 @@ std::int64_t toInt(const Value& value)
     return static_cast<std::int64_t>(std::llround(d));
 }
 
-std::string toText(const Value& value)
-{
+std::string toText(const Value& value) {
     if (const auto* i = std::get_if<std::int64_t>(&value))
         return std::to_string(*i);
     if (const auto* d = std::get_if<double>(&value)) {
@@ -49,8 +45,7 @@ std::string toText(const Value& value)
     return {};
 }
 
-bool toBool(const Value& value)
-{
+bool toBool(const Value& value) {
     return toDouble(value) != 0.0;
 }
 

@@ -7,8 +7,7 @@
 using namespace tavolin;
 using tavolin::test::ymd;
 
-TEST(MonthNumber, CountsCalendarMonthsFromOne)
-{
+TEST(MonthNumber, CountsCalendarMonthsFromOne) {
     const struct {
         Date date;
         Date today;
@@ -28,21 +27,19 @@ TEST(MonthNumber, CountsCalendarMonthsFromOne)
     }
 }
 
-TEST(Dates, ParseOnlyRealCalendarDates)
-{
+TEST(Dates, ParseOnlyRealCalendarDates) {
     EXPECT_EQ(parseIsoDate("2009-07-20"), ymd(2009, 7, 20));
     EXPECT_EQ(parseIsoDate("2009-7-3"), ymd(2009, 7, 3));
     EXPECT_EQ(parseIsoDate("9999-01-01"), kNoDate);
     EXPECT_EQ(parseIsoDate("2024-02-29"), ymd(2024, 2, 29));
-    for (const char* bad : {"", "2023-02-29", "2009-04-31", "2009-13-01", "2009-00-10", "abcd-01-01", "2009-07",
-                            "2009-07-20x", "20090720", "2009/07/20", "-2009-07-20"}) {
+    for (const char* bad : {"", "2023-02-29", "2009-04-31", "2009-13-01", "2009-00-10", "abcd-01-01",
+                            "2009-07", "2009-07-20x", "20090720", "2009/07/20", "-2009-07-20"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parseIsoDate(bad).has_value());
     }
 }
 
-TEST(Dates, FormatAndSentinel)
-{
+TEST(Dates, FormatAndSentinel) {
     EXPECT_EQ(formatIsoDate(ymd(2009, 7, 3)), "2009-07-03");
     EXPECT_EQ(formatIsoDate(kNoDate), kNoDateText);
     EXPECT_TRUE(isNoDate(*parseIsoDate(kNoDateText)));
@@ -51,8 +48,7 @@ TEST(Dates, FormatAndSentinel)
     EXPECT_EQ(daysBetween(ymd(2009, 3, 10), ymd(2008, 4, 2)), -342);
 }
 
-TEST(Clock, CanBeFixedAndReleased)
-{
+TEST(Clock, CanBeFixedAndReleased) {
     {
         test::FixedToday fixed(2009, 7, 15);
         EXPECT_EQ(today(), ymd(2009, 7, 15));

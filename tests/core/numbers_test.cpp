@@ -8,8 +8,7 @@
 
 using namespace tavolin;
 
-TEST(NumberFormat, MatchesHandRounding)
-{
+TEST(NumberFormat, MatchesHandRounding) {
     const struct {
         double value;
         const char* text;
@@ -41,14 +40,12 @@ TEST(NumberFormat, MatchesHandRounding)
     }
 }
 
-TEST(NumberFormat, NonFiniteValuesAreNamed)
-{
+TEST(NumberFormat, NonFiniteValuesAreNamed) {
     EXPECT_EQ(formatNumber(std::numeric_limits<double>::quiet_NaN()), kNotANumberText);
     EXPECT_EQ(formatNumber(std::numeric_limits<double>::infinity()), kNotANumberText);
 }
 
-TEST(ParseAmount, ReadsTheLeadingDecimalRun)
-{
+TEST(ParseAmount, ReadsTheLeadingDecimalRun) {
     const struct {
         const char* text;
         double value;
@@ -79,15 +76,14 @@ TEST(ParseAmount, ReadsTheLeadingDecimalRun)
     }
 }
 
-TEST(LeadingNumber, StopsAtTheFirstOtherCharacter)
-{
+TEST(LeadingNumber, StopsAtTheFirstOtherCharacter) {
     const struct {
         const char* text;
         double value;
     } cases[] = {
-        {"2.5kg", 2.5}, {"1,5", 1},    {"12번", 12},  {"0", 0},     {"abc", 0},  {"", 0},
-        {" 1 2", 12},   {"-3", -3},    {"8.00", 8},   {"1,234.50", 1}, {"+1,234.50", 1}, {"-0.50", -0.5},
-        {"3호마", 3},   {"5e2", 500},  {"1.5.5", 1.5},
+        {"2.5kg", 2.5},   {"1,5", 1},      {"12번", 12}, {"0", 0},     {"abc", 0},
+        {"", 0},          {" 1 2", 12},    {"-3", -3},   {"8.00", 8},  {"1,234.50", 1},
+        {"+1,234.50", 1}, {"-0.50", -0.5}, {"3호마", 3}, {"5e2", 500}, {"1.5.5", 1.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -95,8 +91,7 @@ TEST(LeadingNumber, StopsAtTheFirstOtherCharacter)
     }
 }
 
-TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour)
-{
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     const struct {
         double value;
         double rounded;
@@ -107,8 +102,7 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour)
     }
 }
 
-TEST(Trim, RemovesOnlyOuterBlanks)
-{
+TEST(Trim, RemovesOnlyOuterBlanks) {
     EXPECT_EQ(trim("  건초 사료  "), "건초 사료");
     EXPECT_EQ(trim("   "), "");
     EXPECT_EQ(trim(""), "");

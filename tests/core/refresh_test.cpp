@@ -8,8 +8,7 @@
 using namespace tavolin;
 using namespace tavolin::test;
 
-TEST(RefreshHorseAges, AgesAndStagesMoveOnByTheCalendar)
-{
+TEST(RefreshHorseAges, AgesAndStagesMoveOnByTheCalendar) {
     // Today: 13 December 2026.
     const Date today = ymd(2026, 12, 13);
     struct Case {
@@ -24,17 +23,37 @@ TEST(RefreshHorseAges, AgesAndStagesMoveOnByTheCalendar)
         {"born last day of previous month", {.birth = "2026-11-30", .status = 2}, 2, 2, "9999-01-01"},
         {"growing at 24 stays", {.birth = "2025-01-15", .status = 2}, 24, 2, "9999-01-01"},
         {"growing at 25 rests", {.birth = "2024-12-31", .status = 2}, 25, 0, "9999-01-01"},
-        {"lactating k=1 stays", {.birth = "2015-05-05", .status = 4, .foaling = "2026-12-02"}, 140, 4, "2026-12-02"},
-        {"lactating k=6 stays", {.birth = "2015-05-05", .status = 4, .foaling = "2026-07-31"}, 140, 4, "2026-07-31"},
-        {"lactating k=7 rests", {.birth = "2015-05-05", .status = 4, .foaling = "2026-06-30"}, 140, 0, "9999-01-01"},
-        {"lactating without foaling rests", {.birth = "2015-05-05", .status = 4}, 140, 0, "9999-01-01"},
-        {"lactating future foaling rests", {.birth = "2015-05-05", .status = 4, .foaling = "2027-01-01"}, 140, 0,
+        {"lactating k=1 stays",
+         {.birth = "2015-05-05", .status = 4, .foaling = "2026-12-02"},
+         140,
+         4,
+         "2026-12-02"},
+        {"lactating k=6 stays",
+         {.birth = "2015-05-05", .status = 4, .foaling = "2026-07-31"},
+         140,
+         4,
+         "2026-07-31"},
+        {"lactating k=7 rests",
+         {.birth = "2015-05-05", .status = 4, .foaling = "2026-06-30"},
+         140,
+         0,
          "9999-01-01"},
-        {"young lactating k=7 keeps stage", {.birth = "2025-06-01", .status = 4, .foaling = "2026-01-01"}, 19, 4,
+        {"lactating without foaling rests", {.birth = "2015-05-05", .status = 4}, 140, 0, "9999-01-01"},
+        {"lactating future foaling rests",
+         {.birth = "2015-05-05", .status = 4, .foaling = "2027-01-01"},
+         140,
+         0,
+         "9999-01-01"},
+        {"young lactating k=7 keeps stage",
+         {.birth = "2025-06-01", .status = 4, .foaling = "2026-01-01"},
+         19,
+         4,
          "9999-01-01"},
         {"pregnant never changes",
          {.birth = "2015-05-05", .status = 3, .breeding = "2020-01-01", .foaling = "2019-01-01"},
-         140, 3, "2019-01-01"},
+         140,
+         3,
+         "2019-01-01"},
         {"stallion", {.birth = "2015-05-05", .status = 1}, 140, 1, "9999-01-01"},
         {"racehorse", {.birth = "2015-05-05", .status = 5}, 140, 5, "9999-01-01"},
     };
@@ -58,21 +77,19 @@ TEST(RefreshHorseAges, AgesAndStagesMoveOnByTheCalendar)
     }
 }
 
-TEST(RefreshHorseAges, EmptyTableChangesNothing)
-{
+TEST(RefreshHorseAges, EmptyTableChangesNothing) {
     TempStore store;
     const RefreshResult result = refreshHorseAges(store.db(), ymd(2026, 12, 13));
     EXPECT_EQ(result.written, 0);
     EXPECT_TRUE(result.skipped.empty());
 }
 
-TEST(RefreshHorseAges, RecordsWithUnreadableDatesAreSkippedAndKept)
-{
+TEST(RefreshHorseAges, RecordsWithUnreadableDatesAreSkippedAndKept) {
     TempStore store;
     const auto good = addHorse(store.db(), {.birth = "2024-01-01", .status = 2});
     const auto badBirth = addHorse(store.db(), {.birth = "어제", .ageMonths = 7, .status = 2});
-    const auto badFoaling = addHorse(store.db(), {.birth = "2015-01-01", .ageMonths = 3, .status = 4,
-                                                  .foaling = "2026-02-30"});
+    const auto badFoaling =
+        addHorse(store.db(), {.birth = "2015-01-01", .ageMonths = 3, .status = 4, .foaling = "2026-02-30"});
     const auto after = addHorse(store.db(), {.birth = "2020-01-01", .status = 2});
 
     const RefreshResult result = refreshHorseAges(store.db(), ymd(2026, 12, 13));

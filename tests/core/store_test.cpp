@@ -13,8 +13,7 @@ using namespace tavolin;
 using namespace tavolin::test;
 
 namespace {
-std::vector<std::string> names(RecordSet& set, const char* column)
-{
+std::vector<std::string> names(RecordSet& set, const char* column) {
     std::vector<std::string> out;
     for (set.moveFirst(); !set.atEnd(); set.moveNext())
         out.push_back(toText(set.get(column)));
@@ -22,8 +21,7 @@ std::vector<std::string> names(RecordSet& set, const char* column)
 }
 } // namespace
 
-TEST(Store, FirstRunCreatesTablesCatalogueAndVersion)
-{
+TEST(Store, FirstRunCreatesTablesCatalogueAndVersion) {
     TempStore store;
     RecordSet feeds(store.db(), "사료");
     const auto catalogue = parseFeedCatalogueCsv(defaultFeedsCsv());
@@ -48,8 +46,7 @@ TEST(Store, FirstRunCreatesTablesCatalogueAndVersion)
     EXPECT_TRUE(horses.atEnd());
 }
 
-TEST(Store, NaturalOrderSurvivesDeletesAndAdds)
-{
+TEST(Store, NaturalOrderSurvivesDeletesAndAdds) {
     TempStore store;
     Database& db = store.db();
     db.exec("DELETE FROM \"사료\"");
@@ -84,8 +81,7 @@ TEST(Store, NaturalOrderSurvivesDeletesAndAdds)
     EXPECT_EQ(names(feeds, "사료명"), (std::vector<std::string>{"a", "c", "d", "f"}));
 }
 
-TEST(Store, HorseNumbersAreNeverReused)
-{
+TEST(Store, HorseNumbersAreNeverReused) {
     TempStore store;
     const auto first = addHorse(store.db(), {.name = "가"});
     const auto second = addHorse(store.db(), {.name = "나"});
@@ -98,8 +94,7 @@ TEST(Store, HorseNumbersAreNeverReused)
     EXPECT_GT(second, first);
 }
 
-TEST(Store, FiltersBindTheirValues)
-{
+TEST(Store, FiltersBindTheirValues) {
     TempStore store;
     Database& db = store.db();
     addHorse(db, {.name = "O'Brien", .number = "7"});
@@ -120,8 +115,7 @@ TEST(Store, FiltersBindTheirValues)
     EXPECT_EQ(horses.recordCount(), 4u);
 }
 
-TEST(Store, ColumnNamesIgnoreLetterCase)
-{
+TEST(Store, ColumnNamesIgnoreLetterCase) {
     TempStore store;
     RecordSet feeds(store.db(), "사료");
     EXPECT_EQ(toDouble(feeds.get("VitA")), toDouble(feeds.get("vitA")));
@@ -133,8 +127,7 @@ TEST(Store, ColumnNamesIgnoreLetterCase)
     EXPECT_THROW(feeds.get("없는열"), StoreError);
 }
 
-TEST(Store, DateTextsReadBackAsWritten)
-{
+TEST(Store, DateTextsReadBackAsWritten) {
     TempStore store;
     addHorse(store.db(), {.name = "가", .birth = "2009-07-20"});
     RecordSet horses(store.db(), "개체");
@@ -142,8 +135,7 @@ TEST(Store, DateTextsReadBackAsWritten)
     EXPECT_EQ(toText(horses.get("분만일")), "9999-01-01");
 }
 
-TEST(Store, TransactionIsAllOrNothing)
-{
+TEST(Store, TransactionIsAllOrNothing) {
     TempStore store;
     Database& db = store.db();
     {
@@ -166,8 +158,7 @@ TEST(Store, TransactionIsAllOrNothing)
     EXPECT_EQ(names(horses, "마명"), std::vector<std::string>{"가"});
 }
 
-TEST(Store, DiskFullIsReportedAndChangesNothing)
-{
+TEST(Store, DiskFullIsReportedAndChangesNothing) {
     TempStore store;
     Database& db = store.db();
     addHorse(db, {.name = "가", .ration = "0/5;"});
@@ -189,8 +180,7 @@ TEST(Store, DiskFullIsReportedAndChangesNothing)
     EXPECT_EQ(toText(horses.get("특이사항")), "0/5;");
 }
 
-TEST(StoreFaults, UnusableFilesAreRefusedWithTheirCause)
-{
+TEST(StoreFaults, UnusableFilesAreRefusedWithTheirCause) {
     TempDir dir;
     struct Case {
         const char* label;
@@ -200,8 +190,9 @@ TEST(StoreFaults, UnusableFilesAreRefusedWithTheirCause)
     const Case cases[] = {
         {"not a database",
          [&] {
-             std::ofstream(dir.file("text.db")) << "this is not a database file, just some words.............."
-                                                   "................................................";
+             std::ofstream(dir.file("text.db"))
+                 << "this is not a database file, just some words.............."
+                    "................................................";
              return dir.file("text.db");
          },
          "SQLite 데이터베이스 파일이 아닙니다"},
@@ -229,7 +220,8 @@ TEST(StoreFaults, UnusableFilesAreRefusedWithTheirCause)
              return dir.file("newer.db");
          },
          "새로운 버전"},
-        {"a folder", [&] {
+        {"a folder",
+         [&] {
              std::filesystem::create_directory(dir.path() / "folder.db");
              return dir.file("folder.db");
          },
@@ -254,8 +246,7 @@ TEST(StoreFaults, UnusableFilesAreRefusedWithTheirCause)
     }
 }
 
-TEST(StoreFaults, OlderFileWithTheTablesIsMigrated)
-{
+TEST(StoreFaults, OlderFileWithTheTablesIsMigrated) {
     TempDir dir;
     {
         Database db(dir.file("old.db"), Database::Mode::ReadWriteCreate);
@@ -267,11 +258,11 @@ TEST(StoreFaults, OlderFileWithTheTablesIsMigrated)
     EXPECT_EQ(toInt(version.column(0)), kSchemaVersion);
 }
 
-TEST(CatalogueCsv, ReadsQuotedFieldsAndSkipsBlankNames)
-{
+TEST(CatalogueCsv, ReadsQuotedFieldsAndSkipsBlankNames) {
     std::string csv = "\xEF\xBB\xBF사료명,사료종류";
-    for (const char* column : {"가에너지", "조단백질", "라이신", "Ca", "p", "Mg", "Cl", "k", "Na", "s", "Cu", "i",
-                               "Fe", "Mn", "Se", "Zn", "vitA", "vitD", "vitE", "Thiamin", "Riboflavin"})
+    for (const char* column :
+         {"가에너지", "조단백질", "라이신", "Ca", "p",  "Mg",   "Cl",   "k",    "Na",      "s",         "Cu",
+          "i",        "Fe",       "Mn",     "Se", "Zn", "vitA", "vitD", "vitE", "Thiamin", "Riboflavin"})
         csv += std::string(",") + column;
     csv += ",notes\r\n";
     csv += "\"건초, \"\"상\"\"\",1,1.5,,,,,,,,,,,,,,,,,,,,2.5,\"여러\n줄\"\r\n";

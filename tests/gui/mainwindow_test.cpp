@@ -26,8 +26,7 @@ struct Frame {
     std::unique_ptr<MainWindow> window;
     Frame() { window = std::make_unique<MainWindow>(QString::fromStdString(dir.file("horse.db"))); }
     QAction* menu(const char16_t* name) { return child<QAction>(window.get(), QString::fromUtf16(name)); }
-    QWidget* visibleWorkingWindow()
-    {
+    QWidget* visibleWorkingWindow() {
         QWidget* visible = nullptr;
         for (const char16_t* name : {u"사양입력", u"사료입력", u"헬프"}) {
             auto* w = window->findChild<WorkingWindow*>(QString::fromUtf16(name));
@@ -42,8 +41,7 @@ struct Frame {
 
 } // namespace
 
-TEST(MainWindow, OpensWithCaptionMenusAndNoWorkingWindow)
-{
+TEST(MainWindow, OpensWithCaptionMenusAndNoWorkingWindow) {
     Frame frame;
     ASSERT_FALSE(frame.window->startupFailed());
     EXPECT_TRUE(frame.messages.messages().isEmpty());
@@ -64,8 +62,7 @@ TEST(MainWindow, OpensWithCaptionMenusAndNoWorkingWindow)
     EXPECT_EQ(frame.visibleWorkingWindow(), nullptr);
 }
 
-TEST(MainWindow, MenusShowOneWindowAtATimeAndKeepThem)
-{
+TEST(MainWindow, MenusShowOneWindowAtATimeAndKeepThem) {
     Frame frame;
     frame.window->resize(1280, 800);
     frame.window->show();
@@ -75,8 +72,10 @@ TEST(MainWindow, MenusShowOneWindowAtATimeAndKeepThem)
         const char16_t* window;
         const char16_t* caption;
     } steps[] = {
-        {u"사양관리", u"사양입력", u"사양 입력"}, {u"사료관리", u"사료입력", u"사료 등록"},
-        {u"도움말", u"헬프", u"Tavolin 도움말"},   {u"사양관리", u"사양입력", u"사양 입력"},
+        {u"사양관리", u"사양입력", u"사양 입력"},
+        {u"사료관리", u"사료입력", u"사료 등록"},
+        {u"도움말", u"헬프", u"Tavolin 도움말"},
+        {u"사양관리", u"사양입력", u"사양 입력"},
     };
     QWidget* firstRation = nullptr;
     for (const auto& step : steps) {
@@ -96,8 +95,7 @@ TEST(MainWindow, MenusShowOneWindowAtATimeAndKeepThem)
     }
 }
 
-TEST(MainWindow, ChoosingTheActiveWindowAgainChangesNothing)
-{
+TEST(MainWindow, ChoosingTheActiveWindowAgainChangesNothing) {
     Frame frame;
     frame.window->show();
     frame.menu(u"사료관리")->trigger();
@@ -112,8 +110,7 @@ TEST(MainWindow, ChoosingTheActiveWindowAgainChangesNothing)
     EXPECT_EQ(frame.visibleWorkingWindow(), feed);
 }
 
-TEST(MainWindow, OwnCloseBoxOnlyHidesTheWindow)
-{
+TEST(MainWindow, OwnCloseBoxOnlyHidesTheWindow) {
     Frame frame;
     frame.window->show();
     frame.menu(u"사양관리")->trigger();
@@ -124,8 +121,7 @@ TEST(MainWindow, OwnCloseBoxOnlyHidesTheWindow)
     EXPECT_EQ(frame.visibleWorkingWindow(), ration);
 }
 
-TEST(MainWindow, UnusableFileEndsWithAMessageNamingIt)
-{
+TEST(MainWindow, UnusableFileEndsWithAMessageNamingIt) {
     TempDir dir;
     const std::string path = dir.file("broken.db");
     std::ofstream(path) << std::string(4096, 'x');
@@ -138,8 +134,7 @@ TEST(MainWindow, UnusableFileEndsWithAMessageNamingIt)
     EXPECT_EQ(std::filesystem::file_size(path), 4096u);
 }
 
-TEST(MainWindow, StartupRefreshRunsOnTheFile)
-{
+TEST(MainWindow, StartupRefreshRunsOnTheFile) {
     TempDir dir;
     const std::string path = dir.file("horse.db");
     {

@@ -7,18 +7,15 @@
 
 namespace tavolin::test {
 
-MessageCapture::MessageCapture()
-{
+MessageCapture::MessageCapture() {
     setMessageHandler([this](const QString& text) { m_messages << text; });
 }
 
-MessageCapture::~MessageCapture()
-{
+MessageCapture::~MessageCapture() {
     setMessageHandler({});
 }
 
-void saveScreenshot(QWidget* widget, const QString& name)
-{
+void saveScreenshot(QWidget* widget, const QString& name) {
     const QString folder = qEnvironmentVariable("TAVOLIN_SCREENSHOT_DIR");
     if (folder.isEmpty() || !widget)
         return;

@@ -23,9 +23,7 @@ private:
 };
 
 // The child of `parent` with this objectName; fails the test when there is none.
-template <typename T>
-T* child(QObject* parent, const QString& name)
-{
+template <typename T> T* child(QObject* parent, const QString& name) {
     T* found = parent->findChild<T*>(name);
     if (!found)
         ADD_FAILURE() << "no child named " << name.toStdString();

@@ -8,8 +8,7 @@
 
 namespace tavolin::test {
 
-TempDir::TempDir()
-{
+TempDir::TempDir() {
     std::random_device device;
     const auto base = std::filesystem::temp_directory_path();
     for (;;) {
@@ -19,47 +18,41 @@ TempDir::TempDir()
     }
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }
 
-Date ymd(int year, int month, int day)
-{
+Date ymd(int year, int month, int day) {
     return Date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                 std::chrono::day{static_cast<unsigned>(day)}};
 }
 
-FixedToday::FixedToday(const Date& date)
-{
+FixedToday::FixedToday(const Date& date) {
     setToday(date);
 }
 
 FixedToday::FixedToday(int year, int month, int day) : FixedToday(ymd(year, month, day)) {}
 
-FixedToday::~FixedToday()
-{
+FixedToday::~FixedToday() {
     setToday(std::nullopt);
 }
 
-TempStore::TempStore() : m_path(m_dir.file("horse.db"))
-{
+TempStore::TempStore() : m_path(m_dir.file("horse.db")) {
     m_db = openStore(m_path);
 }
 
 TempStore::~TempStore() = default;
 
-void TempStore::close()
-{
+void TempStore::close() {
     m_db.reset();
 }
 
-long long addHorse(Database& db, const HorseRow& horse)
-{
-    Statement insert = db.prepare(
-        "INSERT INTO \"개체\" (\"마명\", \"마번\", \"말종류\", \"생년월일\", \"월령\", \"말상태\", \"임신시도\", "
-        "\"종부일1\", \"분만일\", \"이유일\", \"특이사항\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+long long addHorse(Database& db, const HorseRow& horse) {
+    Statement insert = db.prepare("INSERT INTO \"개체\" (\"마명\", \"마번\", \"말종류\", \"생년월일\", "
+                                  "\"월령\", \"말상태\", \"임신시도\", "
+                                  "\"종부일1\", \"분만일\", \"이유일\", \"특이사항\") VALUES (?1, ?2, ?3, "
+                                  "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     insert.bind(1, horse.name);
     if (horse.number.empty())
         insert.bind(2, std::monostate{});
@@ -72,11 +65,13 @@ long long addHorse(Database& db, const HorseRow& horse)
     return db.lastInsertRowId();
 }
 
-long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient, bool fixed)
-{
+long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient, bool fixed) {
     Statement insert = db.prepare(
         "INSERT INTO \"사료\" (\"사료명\", \"사료종류\", \"가에너지\", \"고정\") VALUES (?1, ?2, ?3, ?4)");
-    insert.bind(1, name).bind(2, std::int64_t{kind}).bind(3, firstNutrient).bind(4, std::int64_t{fixed ? 1 : 0});
+    insert.bind(1, name)
+        .bind(2, std::int64_t{kind})
+        .bind(3, firstNutrient)
+        .bind(4, std::int64_t{fixed ? 1 : 0});
     insert.step();
     return db.lastInsertRowId();
 }

@@ -21,6 +21,14 @@ struct RequirementState { // lives as long as the ration window; starts all zero
 };
 
 // One run of the engine: updates state in place exactly as the class formulas say.
+// - A stage outside 0..5 (nothing selected) changes nothing.
+// - Each run overwrites only the lines its class assigns. With an option its class does not list (the
+//   stage was changed by hand), the option-dependent lines and sweatLoss keep their values and the rest of
+//   the class is computed; lysine then follows the kept crude protein.
+// - sweatLoss is written only by 씨수마 option 1, 육성마 options 1..4 and 경주마 options 0..3.
+// - 육성마 younger than one month (age 0 or below) is computed as one month old.
+// - 임신마 in months below 5 scales its vitamins by the body weight (no gestation gain yet).
+// - 포유마 past month 6 gives the month-6 milk yield; a month below 0 gives no milk, as month 0.
 void computeRequirements(const RequirementInputs& in, RequirementState& state);
 
 } // namespace tavolin

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavolin {
+
+class Database;
+
+// 사료종류: 1 roughage, 2 concentrate, 3 other. Any other stored value reads as other feed.
+enum class FeedKind : int { Roughage = 1, Concentrate = 2, Other = 3 };
+
+// The kind label shown for a stored 사료종류 code: 1 "조사료", 2 "농후사료", anything else "기타사료".
+std::string_view feedKindLabel(double code);
+// The kind option (0 roughage, 1 concentrate, 2 other) that a kind label chooses.
+int kindOptionForLabel(std::string_view label);
+// The 사료종류 code written for a kind option: 0 gives 1, 1 gives 2, anything else 3.
+int feedKindForOption(int option);
+
+// One catalogue record as the feed window reads it: slot 0 the 사료종류 code, slots 1 to 21 the
+// nutrients in catalogue order, slots 22 to 24 spare.
+inline constexpr std::size_t kCurrentFeedSlots = 25;
+using CurrentFeed = std::array<double, kCurrentFeedSlots>;
+
+struct FeedRecord {
+    std::int64_t rowId = 0;
+    std::string name;
+    CurrentFeed values{};
+    bool fixed = false;
+
+    double kindCode() const { return values[0]; }
+    // Nutrient at catalogue position i + 1 (i from 0 to 20).
+    double nutrient(std::size_t i) const { return values[i + 1]; }
+};
+
+// The whole of table 사료 in its natural order.
+std::vector<FeedRecord> readFeedCatalogue(Database& db);
+
+// Which of 등록, 수정, 삭제 the editor offers.
+enum class FeedEditorMode { Blank, Editable, Locked };
+
+struct FeedCommandsEnabled {
+    bool registerFeed;
+    bool modifyFeed;
+    bool deleteFeed;
+};
+FeedCommandsEnabled commandsFor(FeedEditorMode mode);
+
+// The look-up made by every grid pass: the record whose name equals the search text exactly (letter case
+// and blanks count). When several match, the last in table order is the one loaded. A found record that
+// is 고정 locks the editor unless the search text is empty.
+struct FeedLookup {
+    std::optional<std::size_t> match; // index into the catalogue
+    FeedEditorMode mode = FeedEditorMode::Blank;
+    // Rows are sorted by kind label unless a non-empty search text found nothing.
+    bool sortByKind = true;
+};
+FeedLookup lookUpFeed(const std::vector<FeedRecord>& catalogue, std::string_view searchText);
+
+// Row order of the grid: catalogue indices, stably sorted by kind label text when `sortByKind` (which puts
+// 기타사료 first, then 농후사료, then 조사료), otherwise table order.
+std::vector<std::size_t> feedGridOrder(const std::vector<FeedRecord>& catalogue, bool sortByKind);
+
+// What the editor holds, read for writing: name trimmed, kind code from the chosen option, each nutrient
+// box read with parseAmount.
+struct FeedEntry {
+    std::string name;
+    int kind = static_cast<int>(FeedKind::Roughage);
+    std::array<double, 21> nutrients{};
+};
+FeedEntry readFeedEntry(std::string_view nameText, int kindOption,
+                        const std::array<std::string, 21>& nutrientTexts);
+
+enum class FeedWriteOutcome {
+    Written,      // the record(s) were written or deleted
+    EmptyName,    // the name is empty after trimming; nothing written
+    NotFound,     // no record carries the key name; nothing written
+    RefusedFixed, // only 고정 records carry the key name; nothing written
+};
+
+struct FeedWriteResult {
+    FeedWriteOutcome outcome = FeedWriteOutcome::NotFound;
+    int records = 0;          // records written, added or deleted
+    int skippedFixed = 0;     // 고정 records carrying the key name that were left alone
+    int rationsRewritten = 0; // saved rations renumbered by a delete
+};
+
+// Adds the feed after all others, not 고정. One transaction.
+FeedWriteResult registerFeedRecord(Database& db, const FeedEntry& entry);
+
+// Rewrites every record whose 사료명 equals the trimmed `key` with `entry` (so a different name renames
+// it). 고정 records are never changed. One transaction.
+FeedWriteResult modifyFeedRecords(Database& db, std::string_view key, const FeedEntry& entry);
+
+// Deletes the first record in table order whose 사료명 equals the trimmed `name` and is not 고정, and in the
+// same transaction renumbers every horse's saved ration (개체.특이사항), whose entries refer to feeds by
+// their position in the table's natural order.
+FeedWriteResult deleteFeedRecord(Database& db, std::string_view name);
+
+} // namespace tavolin

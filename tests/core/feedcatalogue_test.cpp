@@ -1,0 +1,273 @@
+#include "feeds/feedcatalogue.h"
+#include "store/database.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tavolin;
+using namespace tavolin::test;
+
+namespace {
+
+// A store with an empty catalogue, so that positions in the natural order are the test's own.
+struct EmptyCatalogue {
+    TempStore store;
+    EmptyCatalogue() { store.db().exec("DELETE FROM \"사료\""); }
+    Database& db() { return store.db(); }
+};
+
+FeedRecord record(std::string name, double kind, bool fixed = false) {
+    FeedRecord feed;
+    feed.name = std::move(name);
+    feed.values[0] = kind;
+    feed.fixed = fixed;
+    return feed;
+}
+
+std::vector<std::string> names(Database& db) {
+    std::vector<std::string> result;
+    for (const auto& feed : readFeedCatalogue(db))
+        result.push_back(feed.name);
+    return result;
+}
+
+std::string ration(Database& db, long long horse) {
+    Statement select = db.prepare("SELECT \"특이사항\" FROM \"개체\" WHERE \"번호\" = ?1");
+    select.bind(1, std::int64_t{horse});
+    return select.step() ? toText(select.column(0)) : "<missing>";
+}
+
+FeedEntry entry(std::string name, int kind, double energy) {
+    FeedEntry e;
+    e.name = std::move(name);
+    e.kind = kind;
+    e.nutrients[0] = energy;
+    e.nutrients[20] = energy * 10;
+    return e;
+}
+
+} // namespace
+
+TEST(FeedKinds, LabelsOptionsAndCodes) {
+    const struct {
+        double code;
+        const char* label;
+        int option;
+    } cases[] = {
+        {1, "조사료", 0},   {2, "농후사료", 1},  {3, "기타사료", 2},   {0, "기타사료", 2},
+        {7, "기타사료", 2}, {-1, "기타사료", 2}, {1.5, "기타사료", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(feedKindLabel(c.code), c.label) << c.code;
+        EXPECT_EQ(kindOptionForLabel(feedKindLabel(c.code)), c.option) << c.code;
+    }
+    EXPECT_EQ(feedKindForOption(0), 1);
+    EXPECT_EQ(feedKindForOption(1), 2);
+    EXPECT_EQ(feedKindForOption(2), 3);
+}
+
+TEST(FeedEditorModes, CommandsOffered) {
+    EXPECT_TRUE(commandsFor(FeedEditorMode::Blank).registerFeed);
+    EXPECT_FALSE(commandsFor(FeedEditorMode::Blank).modifyFeed ||
+                 commandsFor(FeedEditorMode::Blank).deleteFeed);
+    EXPECT_FALSE(commandsFor(FeedEditorMode::Editable).registerFeed);
+    EXPECT_TRUE(commandsFor(FeedEditorMode::Editable).modifyFeed &&
+                commandsFor(FeedEditorMode::Editable).deleteFeed);
+    const auto locked = commandsFor(FeedEditorMode::Locked);
+    EXPECT_FALSE(locked.registerFeed || locked.modifyFeed || locked.deleteFeed);
+}
+
+TEST(FeedLookup, ExactNameLastMatchDecides) {
+    const std::vector<FeedRecord> catalogue = {
+        record("Hay", 1),    record("귀리", 2, true), record("Hay", 3, true),
+        record("", 3, true), record("Hay", 2),
+    };
+    const struct {
+        const char* search;
+        std::optional<std::size_t> match;
+        FeedEditorMode mode;
+        bool sorted;
+    } cases[] = {
+        {"Hay", 4, FeedEditorMode::Editable, true}, // the last of three; it is not fixed
+        {"귀리", 1, FeedEditorMode::Locked, true},
+        {"hay", std::nullopt, FeedEditorMode::Blank, false},  // letter case counts
+        {" Hay", std::nullopt, FeedEditorMode::Blank, false}, // blanks count
+        {"Hay ", std::nullopt, FeedEditorMode::Blank, false},
+        {"", 3, FeedEditorMode::Editable, true}, // a fixed nameless feed does not lock an empty search
+    };
+    for (const auto& c : cases) {
+        const FeedLookup lookup = lookUpFeed(catalogue, c.search);
+        EXPECT_EQ(lookup.match, c.match) << c.search;
+        EXPECT_EQ(lookup.mode, c.mode) << c.search;
+        EXPECT_EQ(lookup.sortByKind, c.sorted) << c.search;
+    }
+    const FeedLookup none = lookUpFeed({record("a", 1)}, "");
+    EXPECT_FALSE(none.match);
+    EXPECT_EQ(none.mode, FeedEditorMode::Blank);
+    EXPECT_TRUE(none.sortByKind); // an empty search that finds nothing still sorts
+}
+
+TEST(FeedLookup, GridOrderIsAStableSortByKindLabel) {
+    const std::vector<FeedRecord> catalogue = {
+        record("a", 1), record("b", 2), record("c", 0), record("d", 1),
+        record("e", 3), record("f", 2), record("g", 7),
+    };
+    EXPECT_EQ(feedGridOrder(catalogue, true), (std::vector<std::size_t>{2, 4, 6, 1, 5, 0, 3}));
+    EXPECT_EQ(feedGridOrder(catalogue, false), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(feedGridOrder({}, true).empty());
+}
+
+TEST(FeedEntryReading, NameTrimmedKindFromOptionNutrientsLenient) {
+    std::array<std::string, 21> texts;
+    texts[0] = "12,000.00";
+    texts[1] = "3.5 kg";
+    texts[2] = "abc";
+    texts[3] = "";
+    texts[4] = " 1 234.5";
+    texts[5] = "-2.5e2";
+    texts[6] = "1e999"; // does not fit a double
+    texts[20] = "0.125";
+    const FeedEntry e = readFeedEntry("  알팔파 건초 ", 1, texts);
+    EXPECT_EQ(e.name, "알팔파 건초");
+    EXPECT_EQ(e.kind, 2);
+    EXPECT_DOUBLE_EQ(e.nutrients[0], 12000);
+    EXPECT_DOUBLE_EQ(e.nutrients[1], 3.5);
+    EXPECT_DOUBLE_EQ(e.nutrients[2], 0);
+    EXPECT_DOUBLE_EQ(e.nutrients[3], 0);
+    EXPECT_DOUBLE_EQ(e.nutrients[4], 1234.5);
+    EXPECT_DOUBLE_EQ(e.nutrients[5], -250);
+    EXPECT_DOUBLE_EQ(e.nutrients[6], 0);
+    EXPECT_DOUBLE_EQ(e.nutrients[20], 0.125);
+    EXPECT_EQ(readFeedEntry("x", 2, texts).kind, 3);
+}
+
+TEST(FeedRecords, RegisterAppendsAnUnprotectedRecordWithEveryColumn) {
+    EmptyCatalogue c;
+    addFeed(c.db(), "first", 1);
+    FeedEntry e = entry("새 사료", 2, 3.25);
+    for (std::size_t i = 0; i < e.nutrients.size(); ++i)
+        e.nutrients[i] = static_cast<double>(i) + 0.5;
+    const FeedWriteResult result = registerFeedRecord(c.db(), e);
+    EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
+    const auto catalogue = readFeedCatalogue(c.db());
+    ASSERT_EQ(catalogue.size(), 2u);
+    const FeedRecord& added = catalogue[1];
+    EXPECT_EQ(added.name, "새 사료");
+    EXPECT_EQ(added.kindCode(), 2);
+    EXPECT_FALSE(added.fixed);
+    for (std::size_t i = 0; i < 21; ++i)
+        EXPECT_DOUBLE_EQ(added.nutrient(i), static_cast<double>(i) + 0.5) << i;
+}
+
+TEST(FeedRecords, BlankNameIsNeitherRegisteredNorWrittenByModify) {
+    EmptyCatalogue c;
+    addFeed(c.db(), "a", 1);
+    for (const char* blank : {"", "   "}) {
+        EXPECT_EQ(registerFeedRecord(c.db(), entry(blank, 1, 1)).outcome, FeedWriteOutcome::EmptyName);
+        EXPECT_EQ(modifyFeedRecords(c.db(), "a", entry(blank, 1, 1)).outcome, FeedWriteOutcome::EmptyName);
+    }
+    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"a"}));
+}
+
+TEST(FeedRecords, ModifyRewritesEveryUnprotectedMatchAndRenames) {
+    EmptyCatalogue c;
+    addFeed(c.db(), "twin", 1, 1.0);
+    addFeed(c.db(), "other", 1, 2.0);
+    addFeed(c.db(), "twin", 1, 3.0);
+
+    FeedWriteResult result = modifyFeedRecords(c.db(), "  twin ", entry("renamed", 3, 9.5));
+    EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
+    EXPECT_EQ(result.records, 2);
+    const auto catalogue = readFeedCatalogue(c.db());
+    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"renamed", "other", "renamed"}));
+    EXPECT_DOUBLE_EQ(catalogue[0].nutrient(0), 9.5);
+    EXPECT_DOUBLE_EQ(catalogue[0].nutrient(20), 95);
+    EXPECT_EQ(catalogue[2].kindCode(), 3);
+    EXPECT_DOUBLE_EQ(catalogue[1].nutrient(0), 2.0);
+
+    result = modifyFeedRecords(c.db(), "missing", entry("x", 1, 0));
+    EXPECT_EQ(result.outcome, FeedWriteOutcome::NotFound);
+    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"renamed", "other", "renamed"}));
+}
+
+TEST(FeedRecords, ProtectedFeedsAreNeverChangedOrDeleted) {
+    EmptyCatalogue c;
+    addFeed(c.db(), "귀리", 2, 2.93, true);
+    addFeed(c.db(), "mine", 1, 1.0);
+
+    FeedWriteResult result = modifyFeedRecords(c.db(), "귀리", entry("귀리", 1, 0));
+    EXPECT_EQ(result.outcome, FeedWriteOutcome::RefusedFixed);
+    EXPECT_EQ(result.records, 0);
+    result = deleteFeedRecord(c.db(), "귀리");
+    EXPECT_EQ(result.outcome, FeedWriteOutcome::RefusedFixed);
+
+    auto catalogue = readFeedCatalogue(c.db());
+    ASSERT_EQ(catalogue.size(), 2u);
+    EXPECT_EQ(catalogue[0].name, "귀리");
+    EXPECT_EQ(catalogue[0].kindCode(), 2);
+    EXPECT_DOUBLE_EQ(catalogue[0].nutrient(0), 2.93);
+    EXPECT_TRUE(catalogue[0].fixed);
+
+    // A user's feed may share the name: it alone is modified, and it is the one deleted.
+    addFeed(c.db(), "귀리", 1, 5.0);
+    result = modifyFeedRecords(c.db(), "귀리", entry("귀리", 3, 7.0));
+    EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
+    EXPECT_EQ(result.records, 1);
+    EXPECT_EQ(result.skippedFixed, 1);
+    catalogue = readFeedCatalogue(c.db());
+    EXPECT_DOUBLE_EQ(catalogue[0].nutrient(0), 2.93);
+    EXPECT_DOUBLE_EQ(catalogue[2].nutrient(0), 7.0);
+
+    result = deleteFeedRecord(c.db(), "귀리");
+    EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
+    catalogue = readFeedCatalogue(c.db());
+    ASSERT_EQ(catalogue.size(), 2u);
+    EXPECT_TRUE(catalogue[0].fixed);
+    EXPECT_EQ(catalogue[1].name, "mine");
+}
+
+TEST(FeedRecords, DeleteRemovesOnlyTheFirstMatchAndRenumbersSavedRations) {
+    EmptyCatalogue c;
+    addFeed(c.db(), "a", 1);    // 0
+    addFeed(c.db(), "twin", 2); // 1
+    addFeed(c.db(), "b", 2);    // 2
+    addFeed(c.db(), "twin", 3); // 3
+    addFeed(c.db(), "d", 3);    // 4
+    const long long before = addHorse(c.db(), {.name = "앞", .ration = "0/5;"});
+    const long long across = addHorse(c.db(), {.name = "가", .ration = "0/5;1/2.5;3/1;4/;"});
+    const long long none = addHorse(c.db(), {.name = "나"});
+    const long long odd = addHorse(c.db(), {.name = "다", .ration = "x/1;2/3"});
+
+    const FeedWriteResult result = deleteFeedRecord(c.db(), " twin");
+    EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
+    EXPECT_EQ(result.records, 1);
+    EXPECT_EQ(result.rationsRewritten, 2);
+    const auto catalogue = readFeedCatalogue(c.db());
+    ASSERT_EQ(catalogue.size(), 4u);
+    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"a", "b", "twin", "d"}));
+    EXPECT_EQ(catalogue[2].kindCode(), 3); // the second twin stays
+
+    EXPECT_EQ(ration(c.db(), before), "0/5;");
+    EXPECT_EQ(ration(c.db(), across), "0/5;2/1;3/;"); // same feeds as before, at their new positions
+    EXPECT_EQ(ration(c.db(), none), "");
+    EXPECT_EQ(ration(c.db(), odd), "x/1;1/3");
+
+    EXPECT_EQ(deleteFeedRecord(c.db(), "missing").outcome, FeedWriteOutcome::NotFound);
+    EXPECT_EQ(catalogue.size(), readFeedCatalogue(c.db()).size());
+}
+
+TEST(FeedRecords, DeleteIsUndoneWholeWhenARationCannotBeRewritten) {
+    EmptyCatalogue c;
+    addFeed(c.db(), "a", 1);
+    addFeed(c.db(), "b", 1);
+    const long long horse = addHorse(c.db(), {.name = "가", .ration = "1/2;"});
+    c.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"개체\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    EXPECT_THROW(deleteFeedRecord(c.db(), "a"), StoreError);
+    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ration(c.db(), horse), "1/2;");
+    EXPECT_FALSE(c.db().inTransaction());
+}

@@ -1,0 +1,204 @@
+#include "core/clock.h"
+#include "horses/horseload.h"
+#include "horses/horselookup.h"
+#include "horses/horsestore.h"
+#include "store/database.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavolin;
+using namespace tavolin::test;
+
+TEST(HorseLookup, SearchKeyRule) {
+    struct Case {
+        const char* key;
+        SearchKey::By by;
+        double number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"12", SearchKey::By::Number, 12, ""},     {"12번", SearchKey::By::Number, 12, ""},
+        {"  12  ", SearchKey::By::Number, 12, ""}, {"-3", SearchKey::By::Number, -3, ""},
+        {"0", SearchKey::By::Name, 0, "0"},        {"00", SearchKey::By::Name, 0, "00"},
+        {"샛별", SearchKey::By::Name, 0, "샛별"},  {" O'Neil 2 ", SearchKey::By::Name, 0, "O'Neil 2"},
+        {"", SearchKey::By::Nothing, 0, ""},       {"   ", SearchKey::By::Nothing, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const SearchKey key = searchKey(c.key);
+        EXPECT_EQ(key.by, c.by);
+        EXPECT_EQ(key.number, c.number);
+        EXPECT_EQ(key.name, c.name);
+    }
+}
+
+TEST(HorseLookup, FindsByNumberOrExactNameInTableOrder) {
+    TempStore store;
+    Database& db = store.db();
+    const auto twelve = addHorse(db, {.name = "12번", .number = "12"});
+    const auto namedTwelve = addHorse(db, {.name = "12번", .number = "5"});
+    const auto zero = addHorse(db, {.name = "0"});
+    const auto apostrophe = addHorse(db, {.name = "O'Neil"});
+    const auto starA = addHorse(db, {.name = "샛 별", .number = "30"});
+    addHorse(db, {.name = " 달"});
+    const auto starB = addHorse(db, {.name = "샛 별", .number = "31"});
+    const auto real = addHorse(db, {.name = "소수"});
+    db.exec("UPDATE \"개체\" SET \"마번\" = 12.5 WHERE \"번호\" = " + std::to_string(real));
+
+    using Ids = std::vector<std::int64_t>;
+    EXPECT_EQ(findHorses(db, "12"), Ids{twelve});
+    EXPECT_EQ(findHorses(db, "12번"), Ids{twelve}); // by number, not the horse named "12번"
+    EXPECT_EQ(findHorses(db, "5"), Ids{namedTwelve});
+    EXPECT_EQ(findHorses(db, "12.5"), Ids{real});
+    EXPECT_EQ(findHorses(db, "0"), Ids{zero});
+    EXPECT_EQ(findHorses(db, " O'Neil "), Ids{apostrophe});
+    EXPECT_EQ(findHorses(db, "샛 별"), (Ids{starA, starB}));
+    EXPECT_EQ(findHorses(db, "달"), Ids{}); // the key is trimmed, the stored name is compared exactly
+    EXPECT_EQ(findHorses(db, "o'neil"), Ids{});
+    EXPECT_EQ(findHorses(db, "99"), Ids{});
+    EXPECT_EQ(findHorses(db, ""), Ids{});
+}
+
+TEST(HorseLookup, ListShowsNameOrNumberInCharacterCodeOrder) {
+    TempStore store;
+    Database& db = store.db();
+    EXPECT_TRUE(horseList(db).empty());
+    const auto na = addHorse(db, {.name = "나"});
+    const auto ga = addHorse(db, {.name = "가"});
+    const auto ten = addHorse(db, {.name = "", .number = "10"});
+    const auto nine = addHorse(db, {.name = "  ", .number = "9"});
+    const auto padded = addHorse(db, {.name = " 다 ", .number = "1"});
+    const auto ga2 = addHorse(db, {.name = "가", .number = "2"});
+    const auto digits = addHorse(db, {.name = "3호마", .number = "44"});
+    const auto nothing = addHorse(db, {.name = ""});
+    const auto latin = addHorse(db, {.name = "Zed"});
+    db.exec("UPDATE \"개체\" SET \"마명\" = NULL WHERE \"번호\" = " + std::to_string(ten));
+
+    const std::vector<HorseListEntry> expected{
+        {"", nothing},  {" 다 ", padded}, {"10", ten}, {"3호마", digits}, {"9", nine},
+        {"Zed", latin}, {"가", ga},       {"가", ga2}, {"나", na},
+    };
+    EXPECT_EQ(horseList(db), expected);
+}
+
+TEST(HorseLookup, ListHoldsEveryHorsePastAThousand) {
+    TempStore store;
+    Database& db = store.db();
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+            "INSERT INTO \"개체\" (\"마번\", \"생년월일\") SELECT i, '2015-01-01' FROM n");
+    const auto list = horseList(db);
+    ASSERT_EQ(list.size(), 1500u);
+    EXPECT_EQ(list.front().text, "1");
+    EXPECT_EQ(list[1].text, "10");
+    EXPECT_EQ(list.back().text, "999");
+}
+
+TEST(HorseLoad, ReadsTheRecordForTheWindow) {
+    TempStore store;
+    Database& db = store.db();
+    const Date today = ymd(2009, 7, 15);
+    const auto mare = addHorse(db, {.name = " 샛별",
+                                    .number = "7",
+                                    .breed = 1,
+                                    .birth = "2004-05-06",
+                                    .ageMonths = 63,
+                                    .status = 4,
+                                    .pregnancyAttempt = true,
+                                    .breeding = "2009-04-02",
+                                    .foaling = "2009-03-10",
+                                    .ration = "  0/5;3/2.5; "});
+    const auto horse = loadHorse(db, mare, today);
+    ASSERT_TRUE(horse);
+    EXPECT_EQ(horse->id, mare);
+    EXPECT_EQ(horse->name, " 샛별");
+    EXPECT_EQ(horse->number, "7");
+    EXPECT_EQ(horse->ageMonths, 63);
+    EXPECT_EQ(horse->breedButton, 0);
+    EXPECT_EQ(horse->bodyWeightKg, 300);
+    EXPECT_EQ(horse->birth, (DateRowTexts{"2004", "05", "06"}));
+    EXPECT_EQ(horse->status, 4);
+    EXPECT_EQ(horse->lactationMonth, 5);
+    EXPECT_EQ(horse->pregnancyMonth, std::nullopt);
+    EXPECT_TRUE(horse->pregnancyAttempt);
+    EXPECT_EQ(horse->breeding, (DateRowTexts{"2009", "04", "02"}));
+    EXPECT_EQ(horse->foaling, (DateRowTexts{"2009", "03", "10"}));
+    EXPECT_EQ(horse->weaning, chooseRow());
+    EXPECT_EQ(horse->savedRation, "0/5;3/2.5;");
+
+    EXPECT_FALSE(loadHorse(db, 9999, today));
+}
+
+TEST(HorseLoad, MonthsOfPregnancyAndLactation) {
+    TempStore store;
+    Database& db = store.db();
+    const Date today = ymd(2026, 2, 1);
+    struct Case {
+        const char* label;
+        HorseRow row;
+        std::optional<long> pregnancy, lactation;
+        int breedButton, weight;
+    };
+    const Case cases[] = {
+        {"bred 31 January", {.breed = 2, .status = 3, .breeding = "2026-01-31"}, 2, std::nullopt, 1, 350},
+        {"pregnant without breeding date", {.status = 3}, 0, std::nullopt, 2, 580},
+        {"lactating without foaling date", {.status = 4}, std::nullopt, 0, 2, 580},
+        {"foaled this month", {.status = 4, .foaling = "2026-02-01"}, std::nullopt, 1, 2, 580},
+        {"resting", {.breed = 7, .status = 0, .breeding = "2025-01-01"}, std::nullopt, std::nullopt, 2, 580},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto horse = loadHorse(db, addHorse(db, c.row), today);
+        ASSERT_TRUE(horse);
+        EXPECT_EQ(horse->pregnancyMonth, c.pregnancy);
+        EXPECT_EQ(horse->lactationMonth, c.lactation);
+        EXPECT_EQ(horse->breedButton, c.breedButton);
+        EXPECT_EQ(horse->bodyWeightKg, c.weight);
+    }
+}
+
+TEST(HorseLoad, AHorsePickedFromTheListIsTheOnePicked) {
+    // "3호마" begins with digits: its entry loads its own record, not horse number 3.
+    TempStore store;
+    Database& db = store.db();
+    addHorse(db, {.name = "셋", .number = "3"});
+    addHorse(db, {.name = "3호마", .number = "44"});
+    for (const auto& entry : horseList(db)) {
+        const auto horse = loadHorse(db, entry.id, ymd(2026, 2, 1));
+        ASSERT_TRUE(horse);
+        EXPECT_EQ(horse->name, entry.text);
+    }
+}
+
+TEST(HorseLoad, WhatTheEntryRegistersIsFoundAndLoadedBack) {
+    TempStore store;
+    Database& db = store.db();
+    FixedToday fixed(2026, 7, 15);
+    HorseEntry entry;
+    entry.name = "O'Brien 별";
+    entry.number = " 012 ";
+    entry.birth = {"2015", "03", "4"};
+    entry.breedButton = 1;
+    entry.pregnancyAttempt = true;
+    entry.stagePosition = 3;
+    entry.breeding = {"2026", "7", "1"};
+    const EntryReading reading = readRegisterEntry(entry);
+    ASSERT_TRUE(reading.ok());
+    const auto id = registerHorse(db, *reading.fields);
+
+    EXPECT_EQ(findHorses(db, "12"), std::vector<std::int64_t>{id});
+    EXPECT_EQ(findHorses(db, "O'Brien 별"), std::vector<std::int64_t>{id});
+    const auto horse = loadHorse(db, id, today());
+    ASSERT_TRUE(horse);
+    EXPECT_EQ(horse->name, "O'Brien 별");
+    EXPECT_EQ(horse->number, "12");
+    EXPECT_EQ(horse->ageMonths, 137);
+    EXPECT_EQ(horse->breedButton, 1);
+    EXPECT_EQ(horse->birth, (DateRowTexts{"2015", "03", "04"}));
+    EXPECT_EQ(horse->status, 3);
+    EXPECT_EQ(horse->pregnancyMonth, 1);
+    EXPECT_TRUE(horse->pregnancyAttempt);
+    EXPECT_EQ(horse->breeding, (DateRowTexts{"2026", "07", "01"}));
+    EXPECT_EQ(horse->foaling, chooseRow());
+    EXPECT_EQ(horse->savedRation, "");
+}

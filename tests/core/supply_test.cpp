@@ -1,0 +1,138 @@
+#include "nutrition/supply.h"
+
+#include "nutrition/nutrients.h"
+#include "store/database.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavolin;
+using namespace tavolin::test;
+
+namespace {
+
+// A feed whose content of every nutrient slot j is j × scale per kg (cobalt 0, as feeds carry none).
+FeedNutrients feed(const std::string& name, double scale) {
+    FeedNutrients f{name, {}};
+    f.perKg[0] = 1.0;
+    for (std::size_t j = 1; j < f.perKg.size(); ++j)
+        f.perKg[j] = (j == kCobaltSlot) ? 0.0 : static_cast<double>(j) * scale;
+    return f;
+}
+
+NutrientVector requirementWith(double intake, double cobalt) {
+    NutrientVector r{};
+    r[0] = intake;
+    r[kCobaltSlot] = cobalt;
+    return r;
+}
+
+// Sets every nutrient column of the feed named `name` to its slot number × scale.
+void setContents(Database& db, const std::string& name, double scale) {
+    Transaction transaction(db);
+    for (const auto& n : kCatalogueNutrients) {
+        Statement update =
+            db.prepare("UPDATE \"사료\" SET " + quoteIdentifier(n.column) + " = ?1 WHERE \"사료명\" = ?2");
+        update.bind(1, n.slot * scale).bind(2, name);
+        update.step();
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+TEST(Supply, AmountIsTheLeadingNumberOfTheBoxExceptForPasture) {
+    const NutrientVector need = requirementWith(11.6, 0.58);
+    const struct {
+        const char* name;
+        const char* amount;
+        double expected;
+    } cases[] = {
+        {"보리", "2.5", 2.5},       {"보리", "2.5kg", 2.5}, {"보리", " 3", 3.0},  {"보리", "1,5", 1.0},
+        {"보리", "kg", 0.0},        {"보리", "", 0.0},      {"보리", "-1", -1.0}, {"방목초지", "", 11.6},
+        {"방목초지", "99", 11.6},   // the pasture always eats the intake, whatever the box shows
+        {"방목초지 ", "8.00", 8.0}, // a name with a trailing blank is an ordinary feed here
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(slotAmount({c.name, c.amount}, need), c.expected) << c.name << " / " << c.amount;
+}
+
+TEST(Supply, SumsAmountTimesContentOverTheSlots) {
+    const std::vector<FeedNutrients> catalogue{feed("보리", 1.0), feed("방목초지", 0.5), feed("귀리", 2.0),
+                                               feed("보리", 10.0), feed("당밀", 3.0)};
+    const NutrientVector need = requirementWith(8.0, 0.4);
+    const std::vector<RationSlot> slots{
+        {"보리", "2.5kg"},    // two records named 보리: 2.5 × (1 + 10) per slot unit
+        {"방목초지", ""},     // 8 kg of pasture
+        {"사라진 사료", "7"}, // no such record: nothing
+        {"당밀", ""},         // nothing typed: nothing
+    };
+    const NutrientVector supply = sumSupply(catalogue, slots, need);
+    EXPECT_EQ(supply[0], 0.0);
+    for (std::size_t j = 1; j < supply.size(); ++j) {
+        if (j == kCobaltSlot)
+            continue;
+        const double expected = 2.5 * 11.0 * static_cast<double>(j) + 8.0 * 0.5 * static_cast<double>(j);
+        EXPECT_NEAR(supply[j], expected, 1e-9) << "slot " << j;
+    }
+    EXPECT_EQ(supply[kCobaltSlot], 0.4); // cobalt is always met
+}
+
+TEST(Supply, EmptyRationSuppliesOnlyCobalt) {
+    const NutrientVector supply = sumSupply({feed("보리", 1.0)}, {}, requirementWith(5.0, 0.25));
+    for (std::size_t j = 0; j < supply.size(); ++j)
+        EXPECT_EQ(supply[j], j == kCobaltSlot ? 0.25 : 0.0) << "slot " << j;
+}
+
+TEST(Supply, ReadsEveryCatalogueColumnIntoItsSlot) {
+    TempStore store;
+    addFeed(store.db(), "시험사료", 2);
+    setContents(store.db(), "시험사료", 1.0);
+    Statement row = store.db().prepare(feedNutrientQuery() /* natural order */);
+    FeedNutrients found;
+    while (row.step()) {
+        FeedNutrients f = readFeedNutrients(row);
+        if (f.name == "시험사료")
+            found = f;
+    }
+    ASSERT_EQ(found.name, "시험사료");
+    EXPECT_EQ(found.perKg[0], 1.0);
+    EXPECT_EQ(found.perKg[kCobaltSlot], 0.0);
+    for (std::size_t j = 1; j < found.perKg.size(); ++j) {
+        if (j == kCobaltSlot)
+            continue;
+        EXPECT_EQ(found.perKg[j], static_cast<double>(j)) << "slot " << j;
+    }
+}
+
+TEST(Supply, ReadsTheCatalogueAfreshOnEveryRun) {
+    TempStore store;
+    Database& db = store.db();
+    addFeed(db, "시험사료", 2);
+    addFeed(db, "시험사료", 2); // the same name twice: a slot of that name counts twice
+    setContents(db, "시험사료", 1.0);
+    const NutrientVector need = requirementWith(10.0, 0.5);
+    const std::vector<RationSlot> slots{{"시험사료", "2"}, {"없는 사료", "5"}};
+
+    NutrientVector supply = computeRationSupply(db, slots, need);
+    EXPECT_DOUBLE_EQ(supply[2], 2.0 * 2.0 * 2); // crude protein: 2 kg × 2 g/kg × two records
+    EXPECT_EQ(supply[kCobaltSlot], 0.5);
+
+    // A change in the catalogue counts at the next run.
+    setContents(db, "시험사료", 3.0);
+    supply = computeRationSupply(db, slots, need);
+    EXPECT_DOUBLE_EQ(supply[2], 2.0 * 6.0 * 2);
+    db.exec("DELETE FROM \"사료\" WHERE \"사료명\" = '시험사료'");
+    supply = computeRationSupply(db, slots, need);
+    EXPECT_EQ(supply[2], 0.0);
+}
+
+TEST(Supply, PastureOfTheDeliveredCatalogueEatsTheIntake) {
+    TempStore store;
+    Statement pasture = store.db().prepare("SELECT \"조단백질\" FROM \"사료\" WHERE \"사료명\" = '방목초지'");
+    ASSERT_TRUE(pasture.step());
+    const double protein = toDouble(pasture.column(0));
+    const NutrientVector supply = computeRationSupply(store.db(), {{std::string(kPastureFeedName), "8.00"}},
+                                                      requirementWith(11.6, 0.58));
+    EXPECT_DOUBLE_EQ(supply[2], 11.6 * protein);
+}

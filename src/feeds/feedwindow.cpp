@@ -124,7 +124,12 @@ void FeedWindow::buildEditor() {
     commandGrid->addWidget(m_modify, 0, 1);
     commandGrid->addWidget(m_delete, 1, 0);
     commandGrid->addWidget(m_print, 1, 1);
-    commandGrid->setRowStretch(2, 1);
+    m_lockedNote = new QLabel(QStringLiteral("고정된 사료는 조회만 할 수 있습니다."), commands);
+    m_lockedNote->setObjectName(QStringLiteral("고정안내"));
+    m_lockedNote->setStyleSheet(QStringLiteral("color: #8a4b00;"));
+    m_lockedNote->setVisible(false);
+    commandGrid->addWidget(m_lockedNote, 2, 0, 1, 2);
+    commandGrid->setRowStretch(3, 1);
 
     auto* upper = new QHBoxLayout;
     upper->setSpacing(10);
@@ -264,6 +269,7 @@ void FeedWindow::setMode(FeedEditorMode mode) {
     m_register->setEnabled(enabled.registerFeed);
     m_modify->setEnabled(enabled.modifyFeed);
     m_delete->setEnabled(enabled.deleteFeed);
+    m_lockedNote->setVisible(mode == FeedEditorMode::Locked);
 }
 
 void FeedWindow::chooseKind(int option) {
@@ -318,8 +324,16 @@ void FeedWindow::fillFeedGrid() {
         m_name->setText(QString::fromStdString(searchText));
     }
     std::vector<std::size_t> order = feedGridOrder(catalogue, lookup.sortByKind);
+    int loadedRow = -1;
+    if (lookup.match)
+        loadedRow = static_cast<int>(std::find(order.begin(), order.end(), *lookup.match) - order.begin());
     m_model->setRows(std::move(catalogue), std::move(order));
     sizeGridColumns();
+    if (loadedRow >= 0) {
+        // Show which row the editor holds.
+        m_grid->selectRow(loadedRow);
+        m_grid->scrollTo(m_model->index(loadedRow, 0));
+    }
 
     if (!lookup.match && !searchText.empty())
         showMessage(this, kFeedNotFound);

@@ -6,6 +6,7 @@
 #include <array>
 
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -68,6 +69,7 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_find = nullptr;
     QPushButton* m_print = nullptr;
+    QLabel* m_lockedNote = nullptr;
     QTableView* m_grid = nullptr;
     FeedGridModel* m_model = nullptr;
 };

@@ -20,7 +20,7 @@ namespace tavolin {
 
 namespace {
 
-constexpr int kFontPoints = 13;
+constexpr int kFontPoints = 14;
 // Width of the page in half-width columns (a Hangul syllable takes two); the help text keeps to 76.
 constexpr int kPageColumns = 80;
 // A page step keeps the last line of the page in view as the first line of the next.
@@ -55,6 +55,7 @@ HelpWindow::HelpWindow(Database& db, QWidget* parent)
         field->setWordWrap(false);
         field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         field->setFixedSize(lineWidth, lineHeight);
+        field->installEventFilter(this);
         lines->addWidget(field);
         m_lineFields[static_cast<std::size_t>(i)] = field;
     }
@@ -72,6 +73,7 @@ HelpWindow::HelpWindow(Database& db, QWidget* parent)
     pageLayout->addLayout(lines);
     pageLayout->addWidget(m_scrollBar);
     page->setFixedSize(page->sizeHint());
+    page->installEventFilter(this);
 
     // The button has no command of its own; it is kept where the stable has always seen it.
     m_insertButton = new QPushButton(QStringLiteral("도움말삽입시"), this);
@@ -94,8 +96,9 @@ HelpWindow::HelpWindow(Database& db, QWidget* parent)
 
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(24, 24, 24, 24);
+    top->addStretch(1);
     top->addLayout(outer);
-    top->addStretch();
+    top->addStretch(2);
 }
 
 void HelpWindow::activate() {
@@ -132,9 +135,21 @@ void HelpWindow::showHelpPage(int topLine) {
     }
 }
 
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && watched != m_scrollBar) {
+        forwardWheel(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return WorkingWindow::eventFilter(watched, event);
+}
+
 void HelpWindow::wheelEvent(QWheelEvent* event) {
-    // A turn of the wheel anywhere on the window moves the bar as it would on the bar itself. An event
-    // the bar ignores comes back up through this window; it is not sent round again.
+    forwardWheel(event);
+}
+
+// A turn of the wheel anywhere on the window moves the bar as it would on the bar itself. An event the
+// bar ignores (at either end) travels back up through the page; it is not sent round again.
+void HelpWindow::forwardWheel(QWheelEvent* event) {
     if (!m_forwardingWheel) {
         m_forwardingWheel = true;
         QCoreApplication::sendEvent(m_scrollBar, event);

@@ -24,12 +24,14 @@ public:
     void activate() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void loadHelpText();
     void showHelpPage(int topLine);
+    void forwardWheel(QWheelEvent* event);
 
     std::array<QLabel*, kHelpPageLines> m_lineFields{};
     QScrollBar* m_scrollBar = nullptr;

@@ -6,7 +6,7 @@
 #include "support/guisupport.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace tavolin;
@@ -84,7 +85,11 @@ TEST(HelpWindow, HasItsControls) {
     for (int i = 0; i < kFields; ++i) {
         QLabel* label = field(&f.window, i);
         ASSERT_NE(label, nullptr);
-        EXPECT_TRUE(QFontInfo(label->font()).fixedPitch()) << i;
+        // Fixed pitch: every ASCII character one column wide, a Hangul syllable exactly two.
+        const QFontMetricsF metrics(label->font());
+        const qreal column = metrics.horizontalAdvance(QLatin1Char('i'));
+        EXPECT_NEAR(metrics.horizontalAdvance(QLatin1Char('W')), column, 0.05) << i;
+        EXPECT_NEAR(metrics.horizontalAdvance(QStringLiteral("가")), 2 * column, 0.05) << i;
         if (i > 0) {
             EXPECT_GT(label->y(), field(&f.window, i - 1)->y()) << "fields stack top to bottom";
         }
@@ -227,13 +232,27 @@ TEST(HelpWindow, NewDatabaseGetsTheDeliveredHelpText) {
     for (int i = 0; i < kFields; ++i)
         EXPECT_EQ(field(help, i)->text(), QString::fromStdString(delivered[static_cast<std::size_t>(i)]));
     saveScreenshot(&frame, QStringLiteral("helpwindow"));
+    // Pictures of pages with aligned columns: the status table, the nutrient table and the end.
+    const struct {
+        const char* heading;
+        int below;
+    } pages[] = {{"-- 4.", 18}, {"-- 7.", 0}};
+    for (const auto& page : pages) {
+        const auto at = std::find_if(delivered.begin(), delivered.end(),
+                                     [&](const std::string& line) { return line.starts_with(page.heading); });
+        ASSERT_NE(at, delivered.end()) << page.heading;
+        bar(help)->setValue(static_cast<int>(at - delivered.begin()) + page.below);
+        saveScreenshot(&frame, QStringLiteral("helpwindow-") + QLatin1String(page.heading + 3, 1));
+    }
     bar(help)->setValue(bar(help)->maximum());
     saveScreenshot(&frame, QStringLiteral("helpwindow-end"));
 
-    // Only ASCII and Hangul syllables (a Hangul syllable is two columns wide), at most 76 columns, and
-    // every line fits its field in the window's font.
+    // Only ASCII and Hangul syllables (a Hangul syllable is two columns wide), at most 76 columns. Drawn
+    // in the window's font every line is exactly that many columns wide (a syllable the font lacks
+    // would come from another font and break the columns) and fits its field.
     const QLabel* first = field(help, 0);
-    const QFontMetrics metrics(first->font());
+    const QFontMetricsF metrics(first->font());
+    const qreal column = metrics.horizontalAdvance(QLatin1Char('0'));
     for (std::size_t n = 0; n < delivered.size(); ++n) {
         SCOPED_TRACE("help line " + std::to_string(n + 1));
         const QString line = QString::fromStdString(delivered[n]);
@@ -249,6 +268,7 @@ TEST(HelpWindow, NewDatabaseGetsTheDeliveredHelpText) {
         }
         EXPECT_LE(columns, 76);
         EXPECT_FALSE(line.contains(QLatin1Char('@')));
+        EXPECT_NEAR(metrics.horizontalAdvance(line), columns * column, 1.0) << line.toStdString();
         EXPECT_LE(metrics.horizontalAdvance(line), first->contentsRect().width());
     }
     EXPECT_TRUE(messages.messages().isEmpty());

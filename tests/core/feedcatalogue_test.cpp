@@ -160,6 +160,12 @@ TEST(FeedRecords, RegisterAppendsAnUnprotectedRecordWithEveryColumn) {
     EXPECT_FALSE(added.fixed);
     for (std::size_t i = 0; i < 21; ++i)
         EXPECT_DOUBLE_EQ(added.nutrient(i), static_cast<double>(i) + 0.5) << i;
+
+    // Names are data, never SQL.
+    const std::string odd = "a'b\"; DROP TABLE \"사료\"; --";
+    EXPECT_EQ(registerFeedRecord(c.db(), entry(odd, 1, 1)).outcome, FeedWriteOutcome::Written);
+    EXPECT_EQ(modifyFeedRecords(c.db(), odd, entry(odd + "2", 1, 2)).records, 1);
+    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"first", "새 사료", odd + "2"}));
 }
 
 TEST(FeedRecords, BlankNameIsNeitherRegisteredNorWrittenByModify) {

@@ -523,12 +523,24 @@ TEST(FeedWindow, AStoreFailureIsReportedAndTheWindowStaysUsable) {
     form.button(u"등록")->click();
     EXPECT_TRUE(form.messages.messages().isEmpty());
     EXPECT_EQ(form.feeds().size(), 26u);
+
+    // A table that cannot be read leaves an empty grid and a message, and the next pass recovers.
+    form.store.db().exec("ALTER TABLE \"사료\" RENAME TO \"사료_\"");
+    form.window->activate();
+    EXPECT_TRUE(form.messages.last().startsWith(q("사료 목록을 읽지 못했습니다.")));
+    EXPECT_EQ(form.rows(), 0);
+    form.store.db().exec("ALTER TABLE \"사료_\" RENAME TO \"사료\"");
+    form.messages.clear();
+    form.window->activate();
+    EXPECT_TRUE(form.messages.messages().isEmpty());
+    EXPECT_EQ(form.rows(), 26);
 }
 
 TEST(FeedWindow, ResizingKeepsWhatTheUserTyped) {
     TempDir dir;
     MessageCapture messages;
     MainWindow frame(QString::fromStdString(dir.file("horse.db")));
+    frame.setWindowState(Qt::WindowNoState);
     frame.resize(1400, 900);
     frame.show();
     frame.showWindow(MainWindow::Window::Feed);

@@ -171,12 +171,12 @@ void RationWindow::buildControls() {
     // Horse search and list.
     auto* searchBox = new QGroupBox(QStringLiteral("개체 검색"), this);
     searchBox->setObjectName(QStringLiteral("개체검색틀"));
-    searchBox->setFixedWidth(230);
+    searchBox->setFixedWidth(190);
     auto* searchLayout = new QVBoxLayout(searchBox);
     auto* searchRow = new QHBoxLayout;
     m_text1 = new QLineEdit(searchBox);
     m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setPlaceholderText(QStringLiteral("마명 또는 마번"));
+    m_text1->setPlaceholderText(QStringLiteral("마명·마번"));
     m_searchButton = new QPushButton(QStringLiteral("검색"), searchBox);
     m_searchButton->setObjectName(QStringLiteral("검색"));
     searchRow->addWidget(m_text1, 1);
@@ -264,7 +264,7 @@ void RationWindow::buildControls() {
     m_image1 = new QFrame(entryBox);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setFrameShape(QFrame::StyledPanel);
-    m_image1->setMinimumSize(422, 111);
+    m_image1->setMinimumSize(380, 111);
     auto* dates = new QGridLayout(m_image1);
     dates->setContentsMargins(10, 6, 10, 6);
     dates->setVerticalSpacing(4);
@@ -294,8 +294,6 @@ void RationWindow::buildControls() {
     dates->setColumnStretch(7, 1);
     entry->addWidget(m_image1, row, 0, 1, 4);
     ++row;
-    entry->setRowStretch(row, 1);
-    ++row;
 
     auto* entryButtons = new QHBoxLayout;
     m_registerButton = new QPushButton(QStringLiteral("개체등록"), entryBox);
@@ -311,7 +309,8 @@ void RationWindow::buildControls() {
     entry->addLayout(entryButtons, row, 0, 1, 4);
     entry->setColumnStretch(1, 1);
     entry->setColumnStretch(3, 1);
-    middle->addWidget(entryBox, 1);
+    entryBox->setFixedWidth(410);
+    middle->addWidget(entryBox);
 
     // Stage list and stage panel.
     auto* stageBox = new QGroupBox(QStringLiteral("사양 단계"), this);
@@ -350,12 +349,14 @@ void RationWindow::buildControls() {
     }
     stageLayout->addWidget(m_picture1);
     stageLayout->addStretch(1);
+    stageBox->setFixedWidth(410);
     middle->addWidget(stageBox);
+    middle->addStretch(1);
 
     // Feed list.
     auto* feedBox = new QGroupBox(QStringLiteral("사료 목록"), this);
     feedBox->setObjectName(QStringLiteral("사료목록틀"));
-    feedBox->setFixedWidth(280);
+    feedBox->setFixedWidth(240);
     auto* feedLayout = new QVBoxLayout(feedBox);
     m_feedList = new QListWidget(feedBox);
     m_feedList->setObjectName(QStringLiteral("사료목록"));
@@ -376,11 +377,11 @@ void RationWindow::buildControls() {
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        name->setMinimumWidth(120);
+        name->setFixedWidth(140);
         name->setMinimumHeight(2 * name->fontMetrics().lineSpacing() + 4);
         auto* amount = new QLineEdit(rationBox);
         amount->setObjectName(indexedName(QStringLiteral("투입량"), k));
-        amount->setFixedWidth(80);
+        amount->setFixedWidth(64);
         amount->setAlignment(Qt::AlignRight);
         for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(amount)}) {
             QSizePolicy policy = w->sizePolicy();
@@ -388,14 +389,15 @@ void RationWindow::buildControls() {
             w->setSizePolicy(policy);
             w->hide();
         }
-        slotGrid->addWidget(name, k / 3, 2 * (k % 3));
+        slotGrid->addWidget(name, k / 3, 2 * (k % 3), Qt::AlignRight | Qt::AlignVCenter);
         slotGrid->addWidget(amount, k / 3, 2 * (k % 3) + 1);
         m_slotNames[static_cast<std::size_t>(k)] = name;
         m_slotAmounts[static_cast<std::size_t>(k)] = amount;
         connect(amount, &QLineEdit::textChanged, this, [this] { onAmountChanged(); });
     }
-    for (int c = 0; c < 3; ++c)
-        slotGrid->setColumnStretch(2 * c, 1);
+    slotGrid->setColumnStretch(6, 1);
+    for (int c = 1; c < 3; ++c)
+        slotGrid->setColumnMinimumWidth(2 * c, 140 + 14); // a gap before the 2nd and 3rd slot columns
     rationLayout->addLayout(slotGrid);
     rationLayout->addStretch(1);
     auto* rationButtons = new QHBoxLayout;
@@ -870,22 +872,40 @@ bool RationWindow::catalogueChanged() {
 
 void RationWindow::reloadFeedListKeepingRation() {
     const bool enabled = m_feedList->isEnabled();
-    std::map<std::int64_t, std::string> kept;
-    for (std::size_t k = 0; k < m_placed.size(); ++k)
-        kept[m_placed[k].feedId] = m_slotAmounts[k]->text().toStdString();
+    std::vector<PlacedSlot> kept = m_placed;
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        kept[k].amountText = m_slotAmounts[k]->text().toStdString();
 
     loadFeedList();
     m_feedList->setEnabled(enabled);
 
+    // A feed stays in the ration when a record of its name is still there: the same record if it kept
+    // its name, otherwise the first free one of that name (rowids of deleted records are given out
+    // again, so a rowid alone does not tell a feed). A renamed or deleted feed leaves the ration.
+    std::vector<bool> taken(m_feedIds.size(), false);
+    std::map<std::int64_t, std::string> amounts;
+    auto take = [&](const PlacedSlot& slot, bool sameRecord) {
+        for (std::size_t row = 0; row < m_feedIds.size(); ++row) {
+            if (taken[row] || m_feedNames[row] != slot.name || (sameRecord && m_feedIds[row] != slot.feedId))
+                continue;
+            taken[row] = true;
+            amounts[m_feedIds[row]] = slot.amountText;
+            return true;
+        }
+        return false;
+    };
+    std::vector<const PlacedSlot*> unmatched;
+    for (const PlacedSlot& slot : kept)
+        if (!take(slot, true))
+            unmatched.push_back(&slot);
+    for (const PlacedSlot* slot : unmatched)
+        take(*slot, false);
+
     std::vector<int> rows;
-    for (std::size_t row = 0; row < m_feedIds.size(); ++row)
-        if (kept.count(m_feedIds[row]))
+    for (std::size_t row = 0; row < taken.size(); ++row)
+        if (taken[row])
             rows.push_back(static_cast<int>(row));
-    if (rows.empty()) {
-        computeSupply();
-        return;
-    }
-    m_pendingAmounts = kept;
+    m_pendingAmounts = amounts;
     selectFeedRows(rows);
     placeSelectedFeeds();
     m_pendingAmounts.clear();

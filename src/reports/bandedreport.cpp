@@ -5,12 +5,13 @@
 #include "store/value.h"
 
 #include <QFont>
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
-#include <QStringList>
+#include <QTextLayout>
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -56,7 +57,8 @@ public:
         const double scaleY = m_device.logicalDpiY() / kTwipsPerInch;
         m_painter.scale(scaleX, scaleY);
         m_pageHeight = m_device.height() / scaleY;
-        m_painter.setRenderHint(QPainter::TextAntialiasing);
+        m_devicePixel = 1.0 / scaleY;
+        m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
 
         const ReportBand& detail = m_report.detail;
         const std::vector<Value>* first = m_data.rowCount() > 0 ? &m_data.row(0) : nullptr;
@@ -160,40 +162,114 @@ private:
         return font;
     }
 
-    bool fits(const QFont& font, const QRectF& rect, int flags, const QString& text) const {
-        const QFontMetricsF metrics(font);
-        if (!(flags & Qt::TextWordWrap)) {
-            const QStringList lines = text.split(QLatin1Char('\n'));
-            double width = 0;
-            for (const QString& line : lines)
-                width = std::max(width, metrics.horizontalAdvance(line));
-            return width <= rect.width() && lines.size() * metrics.height() <= rect.height() + 1;
+    // Lays `text` out in lines no wider than `width` (when wrapping); gives the height of the lines and
+    // whether every line fits the width.
+    struct TextBlock {
+        double height = 0;
+        bool fitsWidth = true;
+    };
+    TextBlock layOut(QTextLayout& layout, double width, bool wrap) const {
+        QTextOption option;
+        option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        layout.setTextOption(option);
+        TextBlock block;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, block.height));
+            block.height += line.height();
+            block.fitsWidth = block.fitsWidth && line.naturalTextWidth() <= width + 1;
         }
-        const QRectF needed = metrics.boundingRect(rect, flags, text);
-        return needed.width() <= rect.width() + 1 && needed.height() <= rect.height() + 1;
+        layout.endLayout();
+        return block;
+    }
+
+    // Draws `text` in `rect` in the largest size up to the item's own that fits.
+    void drawText(const ReportItem& item, const QRectF& rect, const QString& text) {
+        QString content = text;
+        content.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        int size = static_cast<int>(std::lround(item.pointSize * kTwipsPerPoint));
+        QTextLayout layout(content, fontFor(item, size), &m_device);
+        TextBlock block = layOut(layout, rect.width(), item.wordWrap);
+        while (size > kSmallestTextSize && (!block.fitsWidth || block.height > rect.height() + 1)) {
+            size = std::max(kSmallestTextSize, static_cast<int>(size * 0.9));
+            layout.setFont(fontFor(item, size));
+            block = layOut(layout, rect.width(), item.wordWrap);
+        }
+
+        double top = rect.top();
+        if (item.alignment & Qt::AlignVCenter)
+            top += (rect.height() - block.height) / 2;
+        else if (item.alignment & Qt::AlignBottom)
+            top += rect.height() - block.height;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            double left = rect.left();
+            if (item.alignment & Qt::AlignHCenter)
+                left += (rect.width() - line.naturalTextWidth()) / 2;
+            else if (item.alignment & Qt::AlignRight)
+                left += rect.width() - line.naturalTextWidth();
+            for (const QGlyphRun& run : line.glyphRuns())
+                drawGlyphs(run, QPointF(left - line.x(), top), size);
+        }
+    }
+
+    // Draws a run of glyphs. NanumGothic gives its blank glyph to U+0001 as well, so a blank of that font
+    // reads back from a PDF as a control character: blanks are drawn with the blank of a font that maps it
+    // to U+0020 alone, at the places the layout gave them.
+    void drawGlyphs(QGlyphRun run, const QPointF& origin, int size) {
+        const quint32 blank = run.rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0);
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        QList<quint32> shownGlyphs;
+        QList<QPointF> shownPositions;
+        QList<QPointF> blankPositions;
+        for (qsizetype g = 0; g < glyphs.size(); ++g) {
+            if (glyphs[g] == blank) {
+                blankPositions << positions[g];
+            } else {
+                shownGlyphs << glyphs[g];
+                shownPositions << positions[g];
+            }
+        }
+        run.setGlyphIndexes(shownGlyphs);
+        run.setPositions(shownPositions);
+        m_painter.drawGlyphRun(origin, run);
+        if (blankPositions.isEmpty())
+            return;
+        QGlyphRun blanks;
+        const QRawFont& blankFont = blankFontOf(size);
+        blanks.setRawFont(blankFont);
+        blanks.setGlyphIndexes(QList<quint32>(blankPositions.size(),
+                                              blankFont.glyphIndexesForString(QStringLiteral(" ")).value(0)));
+        blanks.setPositions(blankPositions);
+        m_painter.drawGlyphRun(origin, blanks);
+    }
+
+    const QRawFont& blankFontOf(int size) {
+        auto found = m_blankFonts.find(size);
+        if (found == m_blankFonts.end()) {
+            QFont font;
+            font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("NanumBarunGothic")});
+            font.setStyleHint(QFont::SansSerif);
+            font.setPixelSize(size);
+            found = m_blankFonts.emplace(size, QRawFont::fromFont(font)).first;
+        }
+        return found->second;
     }
 
     void drawBand(const ReportBand& band, double top, const std::vector<Value>* row) {
         for (const ReportItem& item : band.items) {
             const QRectF rect = QRectF(item.rect).translated(0, top);
             if (item.kind == ReportItem::Kind::Rule) {
-                m_painter.fillRect(
-                    QRectF(rect.left(), rect.top(), rect.width(), std::max(rect.height(), 5.0)), Qt::black);
+                // At least one device pixel thick, so that no rule vanishes on a coarse device.
+                const double thickness = std::max(rect.height(), m_devicePixel);
+                m_painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), thickness), Qt::black);
                 continue;
             }
             const QString text = itemText(item, row);
-            if (text.isEmpty())
-                continue;
-            const int flags = static_cast<int>(item.alignment) | (item.wordWrap ? Qt::TextWordWrap : 0);
-            int size = static_cast<int>(std::lround(item.pointSize * kTwipsPerPoint));
-            QFont font = fontFor(item, size);
-            while (size > kSmallestTextSize && !fits(font, rect, flags, text)) {
-                size = std::max(kSmallestTextSize, static_cast<int>(size * 0.9));
-                font = fontFor(item, size);
-            }
-            m_painter.setFont(font);
-            m_painter.setPen(Qt::black);
-            m_painter.drawText(rect, flags, text);
+            if (!text.isEmpty())
+                drawText(item, rect, text);
         }
     }
 
@@ -202,7 +278,9 @@ private:
     QPagedPaintDevice& m_device;
     QPainter m_painter;
     std::unordered_map<const ReportItem*, std::size_t> m_columns;
+    std::unordered_map<int, QRawFont> m_blankFonts;
     double m_pageHeight = 0;
+    double m_devicePixel = 1;
     double m_y = 0;
     int m_page = 1;
     int m_rowsOnPage = 0;

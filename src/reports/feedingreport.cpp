@@ -89,8 +89,10 @@ ReportLayout feedingReportLayout(const FeedingPlanLabels& labels) {
 
     items.push_back(reportLabel(QStringLiteral("lblNutrients"), QRect(left, 3300, 4000, 330),
                                 QStringLiteral("2. 영양소 정보"), 10, leftMiddle, true));
-    caption(QStringLiteral("lbl급여사료"), left + 5200, 3315, 1300, QStringLiteral("급여 사료 :"));
-    ReportItem feeds = reportLabel(QStringLiteral("급여사료"), QRect(left + 6500, 3315, 9500, 880),
+    // The feeds may run over several lines; the caption stands level with the first.
+    items.push_back(reportLabel(QStringLiteral("lbl급여사료"), QRect(left + 5200, 3340, 1300, 300),
+                                QStringLiteral("급여 사료 :"), kInfoPoints, Qt::AlignLeft | Qt::AlignTop));
+    ReportItem feeds = reportLabel(QStringLiteral("급여사료"), QRect(left + 6500, 3340, 9500, 860),
                                    text(labels.feeds), kInfoPoints, Qt::AlignLeft | Qt::AlignTop);
     feeds.wordWrap = true;
     items.push_back(feeds);

@@ -66,7 +66,8 @@ public:
         for (std::size_t r = 0; r < m_data.rowCount(); ++r) {
             const auto& row = m_data.row(r);
             // A page takes at least one row, so a band taller than the page cannot stall the flow.
-            if (m_y + detail.height > footerTop() && m_rowsOnPage > 0 && !nextPage(&row, error))
+            if (m_y + detail.height > footerTop() && m_rowsOnPage > 0 &&
+                !nextPage(&m_data.row(r - 1), &row, error))
                 return 0;
             drawBand(detail, m_y, &row);
             m_y += detail.height;
@@ -74,7 +75,7 @@ public:
         }
         const std::vector<Value>* last = m_data.rowCount() > 0 ? &m_data.row(m_data.rowCount() - 1) : nullptr;
         const ReportBand& footer = m_report.reportFooter;
-        if (footer.height > 0 && m_y + footer.height > footerTop() && !nextPage(last, error))
+        if (footer.height > 0 && m_y + footer.height > footerTop() && !nextPage(last, last, error))
             return 0;
         drawBand(footer, m_y, last);
         finishPage(last);
@@ -117,15 +118,16 @@ private:
 
     void finishPage(const std::vector<Value>* row) { drawBand(m_report.pageFooter, footerTop(), row); }
 
-    bool nextPage(const std::vector<Value>* row, QString* error) {
-        finishPage(row);
+    // Fields in the page footer show the last row of their page, those in the page header the first.
+    bool nextPage(const std::vector<Value>* ending, const std::vector<Value>* starting, QString* error) {
+        finishPage(ending);
         if (!m_device.newPage()) {
             m_painter.end();
             setError(error, QStringLiteral("새 쪽을 시작할 수 없습니다."));
             return false;
         }
         ++m_page;
-        startPage(row);
+        startPage(starting);
         return true;
     }
 

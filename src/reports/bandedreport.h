@@ -44,8 +44,8 @@ struct ReportBand {
 
 // A banded report: the report header opens the first page, the page header and footer repeat on every
 // page, the detail band is printed once per data row and flows over as many pages as it needs, and the
-// report footer follows the last row. Text never spills out of its rectangle: a text too large for it
-// is drawn in a smaller size.
+// report footer follows the last row. A text too large for its rectangle is drawn in a smaller size, down
+// to 4 points.
 struct ReportLayout {
     QString objectName;
     QString title;

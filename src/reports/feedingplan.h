@@ -58,7 +58,7 @@ std::string breedText(int breedOption);
 // "2005 년 3 월 12 일 (52개월령)" from the birth-date combos and the age caption.
 std::string birthLine(const std::array<std::string, 3>& birth, std::string_view ageCaption);
 
-// The stage-specific title and content (사양내용타이틀, 사양내용). A stage outside 0..5 gives the designed
+// The stage's own title and content (사양내용타이틀, 사양내용). A stage outside 0..5 gives the designed
 // caption and no content; an option the stage does not list gives the stage's title and no content.
 struct StageLine {
     std::string title;

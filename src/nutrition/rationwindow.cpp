@@ -548,8 +548,9 @@ void RationWindow::setUpWindow() {
     selectOption(0);
     prepareBalanceGrid();
     fillDateLists();
-    // The horse load that ends the set-up (it also refills the horse list) configures the panel for no
-    // stage and, the window still initialising, recomputes nothing.
+    // What the horse load at the end of the set-up does on this side: the panel for no stage, and, the
+    // window still initialising, no computation. The horse load itself (which also refills the horse
+    // list) takes the place of these two steps.
     configureStagePanel();
     m_initialising = false;
     resetHorseEntry();

@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkFormatRoundTrip(raw);
         checkRoundHalfEven(raw);
         const std::string shown = toText(Value{raw});
-        if (std::isfinite(raw) && raw != 0.0 && std::fabs(raw) > 1e-300)
+        // Shown with 15 significant digits, which next to the largest double no longer fits.
+        if (std::isfinite(raw) && std::fabs(raw) > 1e-300 && std::fabs(raw) < 1.79769313486231e308)
             FUZZ_CHECK(std::fabs(leadingNumber(shown) - raw) <= std::fabs(raw) * 1e-14);
         (void)toInt(Value{raw});
     }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 using namespace tavolin;
@@ -189,7 +190,8 @@ TEST(HelpWindow, WheelAndKeysScrollThePage) {
                 {Qt::Key_Up, 34},   {Qt::Key_PageUp, 17},   {Qt::Key_End, 83},      {Qt::Key_PageDown, 83},
                 {Qt::Key_Down, 83}, {Qt::Key_PageUp, 66},   {Qt::Key_Home, 0},      {Qt::Key_Up, 0}};
     for (const auto& step : keys) {
-        SCOPED_TRACE(QTest::toString(step.key));
+        const std::unique_ptr<char[]> keyName(QTest::toString(step.key)); // a copy the caller deletes
+        SCOPED_TRACE(keyName.get());
         QTest::keyClick(&f.window, step.key);
         EXPECT_EQ(scroll->value(), step.expected);
         expectPage(&f.window, step.expected, 100);

@@ -75,9 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double leading = leadingNumber(text);
     FUZZ_CHECK(std::isfinite(amount));
     FUZZ_CHECK(std::isfinite(leading));
-    // The two readers differ only in how they treat ",".
-    if (text.find(',') == std::string_view::npos)
+    // The two readers differ only in how they treat ",", which ends the lenient reading.
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos)
         FUZZ_CHECK(amount == leading);
+    else
+        FUZZ_CHECK(leading == leadingNumber(text.substr(0, comma)));
     checkFormatRoundTrip(amount);
     checkFormatRoundTrip(leading);
 

@@ -7,7 +7,9 @@
 #include "feeds/feedwindow.h"
 #include "help/helpwindow.h"
 #include "nutrition/rationwindow.h"
+#include "store/backup.h"
 #include "store/database.h"
+#include "store/filelock.h"
 #include "store/refresh.h"
 #include "store/schema.h"
 
@@ -59,6 +61,22 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::runStartup() {
+    // One program per file: a second window on the same file would overwrite the first one's rations.
+    m_lock = std::make_unique<FileLock>((m_databasePath + QStringLiteral(".lock")).toStdString());
+    if (m_lock->result() != FileLock::Result::Locked) {
+        m_startupFailed = true;
+        const QString cause =
+            m_lock->result() == FileLock::Result::HeldElsewhere
+                ? QStringLiteral("다른 Tavolin 프로그램이 이 데이터 파일을 사용하고 있습니다. "
+                                 "한 데이터 파일은 한 프로그램에서만 열 수 있습니다.")
+                : QStringLiteral("데이터 파일의 폴더에 잠금 파일을 만들 수 없습니다.");
+        m_lock.reset();
+        showMessage(this,
+                    QStringLiteral("데이터 파일을 열 수 없어 프로그램을 마칩니다.\n\n파일: %1\n원인: %2")
+                        .arg(m_databasePath, cause));
+        return;
+    }
+
     try {
         m_db = openStore(m_databasePath.toStdString());
     } catch (const StoreError& error) {
@@ -67,6 +85,16 @@ void MainWindow::runStartup() {
                     QStringLiteral("데이터 파일을 열 수 없어 프로그램을 마칩니다.\n\n파일: %1\n원인: %2")
                         .arg(m_databasePath, QString::fromStdString(error.what())));
         return;
+    }
+
+    try {
+        dailyBackup(*m_db, today());
+    } catch (const StoreError& error) {
+        showMessage(this,
+                    QStringLiteral("오늘의 백업 파일을 만들지 못했습니다. 프로그램은 계속 쓸 수 있습니다.\n\n"
+                                   "백업 폴더: %1\n원인: %2")
+                        .arg(QString::fromStdString(backupFolder(m_db->path())),
+                             QString::fromStdString(error.what())));
     }
 
     try {

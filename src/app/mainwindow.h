@@ -10,6 +10,7 @@ namespace tavolin {
 
 class BackgroundArea;
 class Database;
+class FileLock;
 class WorkingWindow;
 
 // The frame: menu bar, client area and the three working windows, one visible at a time.
@@ -48,6 +49,7 @@ private:
     void hideWindow(Window which);
 
     QString m_databasePath;
+    std::unique_ptr<FileLock> m_lock;
     std::unique_ptr<Database> m_db;
     BackgroundArea* m_area = nullptr;
     std::array<Slot, 3> m_slots;

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/workingwindow.h"
 #include "store/database.h"
+#include "store/filelock.h"
 #include "store/recordset.h"
 #include "support/guisupport.h"
 
@@ -13,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tavolin;
 using namespace tavolin::test;
@@ -152,4 +157,79 @@ TEST(MainWindow, StartupRefreshRunsOnTheFile) {
     EXPECT_EQ(toInt(horses.get("말상태")), 0);
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_TRUE(messages.last().contains(QStringLiteral("번호: 2")));
+}
+
+TEST(MainWindow, SecondProgramOnTheSameFileEndsWithoutTouchingIt) {
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.file("horse.db"));
+    MessageCapture messages;
+    {
+        MainWindow first(path);
+        ASSERT_FALSE(first.startupFailed());
+        addHorse(*first.database(), {.name = "가"});
+    }
+    const auto before = std::filesystem::last_write_time(dir.file("horse.db"));
+    const auto size = std::filesystem::file_size(dir.file("horse.db"));
+
+    // The first program runs in another process and holds the file.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t firstProgram = fork();
+    ASSERT_GE(firstProgram, 0);
+    if (firstProgram == 0) {
+        alarm(30); // never outlives a failed test
+        FileLock lock((path + QStringLiteral(".lock")).toStdString());
+        const char answer = lock.result() == FileLock::Result::Locked ? 'y' : 'n';
+        (void)!write(ready[1], &answer, 1);
+        pause();
+        _exit(0);
+    }
+    struct EndFirstProgram {
+        pid_t pid;
+        ~EndFirstProgram() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } endFirstProgram{firstProgram};
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+
+    {
+        MainWindow second(path);
+        EXPECT_TRUE(second.startupFailed());
+        EXPECT_EQ(second.database(), nullptr);
+        ASSERT_EQ(messages.messages().size(), 1);
+        EXPECT_TRUE(
+            messages.last().contains(QStringLiteral("다른 Tavolin 프로그램이 이 데이터 파일을 사용하고")));
+        EXPECT_TRUE(messages.last().contains(path));
+    }
+    EXPECT_EQ(std::filesystem::last_write_time(dir.file("horse.db")), before);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("horse.db")), size);
+
+    // Once the first program has ended (even without cleaning up), the file opens again.
+    kill(firstProgram, SIGKILL);
+    waitpid(firstProgram, nullptr, 0);
+    endFirstProgram.pid = 0;
+    messages.clear();
+    MainWindow third(path);
+    EXPECT_FALSE(third.startupFailed());
+    EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+TEST(MainWindow, StartupKeepsADailyBackupBesideTheFile) {
+    TempDir dir;
+    MessageCapture messages;
+    {
+        FixedToday fixed(2026, 12, 12);
+        MainWindow window(QString::fromStdString(dir.file("horse.db")));
+        ASSERT_FALSE(window.startupFailed());
+    }
+    FixedToday fixed(2026, 12, 13);
+    MainWindow window(QString::fromStdString(dir.file("horse.db")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "horse-backups" / "horse-2026-12-12.db"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "horse-backups" / "horse-2026-12-13.db"));
+    EXPECT_TRUE(messages.messages().isEmpty());
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/dates.h"
+
+#include <string>
+
+namespace tavolin {
+
+class Database;
+
+// Copies the open database into `targetPath` with SQLite's online backup (a consistent copy, written to
+// a temporary name and moved into place). Throws StoreError.
+void backupDatabase(Database& db, const std::string& targetPath);
+
+struct DailyBackupResult {
+    std::string path;  // the backup of today
+    bool made = false; // false when today's backup already existed
+    int removed = 0;   // older backups removed beyond the kept number
+};
+
+// Keeps one backup per day in the folder "<stem>-backups" beside the database file, named
+// "<stem>-YYYY-MM-DD.db"; only the newest `keep` are kept. Throws StoreError when the copy fails.
+DailyBackupResult dailyBackup(Database& db, const Date& today, int keep = 7);
+
+// The folder that holds the daily backups of the database at `databasePath`.
+std::string backupFolder(const std::string& databasePath);
+
+} // namespace tavolin

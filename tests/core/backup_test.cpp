@@ -1,0 +1,53 @@
+#include "store/backup.h"
+#include "store/database.h"
+#include "store/recordset.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tavolin;
+using namespace tavolin::test;
+namespace fs = std::filesystem;
+
+TEST(Backup, OnePerDayAndOnlyTheLastSevenKept) {
+    TempStore store;
+    addHorse(store.db(), {.name = "가", .ration = "0/5;"});
+    for (int day = 1; day <= 9; ++day) {
+        const auto result = dailyBackup(store.db(), ymd(2026, 12, day));
+        EXPECT_TRUE(result.made);
+    }
+    // A second start on the same day keeps the morning's copy.
+    addHorse(store.db(), {.name = "나"});
+    const auto again = dailyBackup(store.db(), ymd(2026, 12, 9));
+    EXPECT_FALSE(again.made);
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(backupFolder(store.path())))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 7u);
+    EXPECT_EQ(names.front(), "horse-2026-12-03.db");
+    EXPECT_EQ(names.back(), "horse-2026-12-09.db");
+
+    // The copy is a whole database with the records of its day.
+    Database copy(again.path, Database::Mode::ReadOnly);
+    RecordSet horses(copy, "개체");
+    EXPECT_EQ(horses.recordCount(), 1u);
+    EXPECT_EQ(toText(horses.get("특이사항")), "0/5;");
+    Statement check = copy.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(toText(check.column(0)), "ok");
+}
+
+TEST(Backup, OtherFilesInTheFolderAreLeftAlone) {
+    TempStore store;
+    fs::create_directories(backupFolder(store.path()));
+    const auto foreign = fs::path(backupFolder(store.path())) / "메모.txt";
+    std::ofstream(foreign) << "x";
+    for (int day = 1; day <= 8; ++day)
+        dailyBackup(store.db(), ymd(2026, 11, day), 2);
+    EXPECT_TRUE(fs::exists(foreign));
+}

@@ -20,6 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -102,11 +103,12 @@ struct ChildEnd {
     Clock::duration ran{};   // from the start of the write to the end of the child
 };
 
-// Runs `work` in a child process on the database file `path`, opened there with openStore. The child
-// reports when the write begins; `delay` later it is killed with SIGKILL (a negative delay lets it run to
-// its end). The child never returns into the test: it leaves with _exit.
-ChildEnd runChild(const std::string& path, std::chrono::microseconds delay,
-                  const std::function<void(Database&)>& work) {
+// Runs `body` in a child process. The child calls `begin` when the write to be interrupted starts;
+// `delay` later it is killed with SIGKILL (a negative delay lets it run to its end). The child never
+// returns into the test: it leaves with _exit. `path` names the database file whose rollback journal
+// tells whether the kill fell inside a write.
+using ChildBody = std::function<void(const std::function<void()>& begin)>;
+ChildEnd runInChild(const std::string& path, std::chrono::microseconds delay, const ChildBody& body) {
     int ready[2];
     if (pipe(ready) != 0)
         throw std::runtime_error("pipe");
@@ -117,11 +119,11 @@ ChildEnd runChild(const std::string& path, std::chrono::microseconds delay,
         close(ready[0]);
         int code = 0;
         try {
-            auto db = openStore(path);
-            const char go = 'g';
-            if (write(ready[1], &go, 1) != 1)
-                _exit(4);
-            work(*db);
+            body([&] {
+                const char go = 'g';
+                if (write(ready[1], &go, 1) != 1)
+                    _exit(4);
+            });
         } catch (const std::exception& error) {
             std::fprintf(stderr, "child: %s\n", error.what());
             code = 3;
@@ -143,11 +145,22 @@ ChildEnd runChild(const std::string& path, std::chrono::microseconds delay,
     end.ran = Clock::now() - start;
     end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     end.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    EXPECT_TRUE(started) << "the child did not open the database";
+    EXPECT_TRUE(started) << "the child did not reach the write";
     EXPECT_TRUE(end.killed || end.finished) << "the child failed (status " << status << ")";
     std::error_code ignored;
     end.hotJournal = std::filesystem::file_size(path + "-journal", ignored) > 0 && !ignored;
     return end;
+}
+
+// Runs `work` in a child process on the database file `path`, opened there with openStore before the
+// write begins.
+ChildEnd runChild(const std::string& path, std::chrono::microseconds delay,
+                  const std::function<void(Database&)>& work) {
+    return runInChild(path, delay, [&](const std::function<void()>& begin) {
+        auto db = openStore(path);
+        begin();
+        work(*db);
+    });
 }
 
 // Reopens the file after a kill the way the program does; a hot journal is rolled back here.
@@ -195,9 +208,16 @@ std::chrono::microseconds killDelay(int point, Clock::duration length) {
     return span * point / (kKillPoints - 1);
 }
 
+// The length of a write that is not killed: the middle of three runs, as the machine may be busy.
+Clock::duration middleOfThree(const std::function<Clock::duration()>& run) {
+    std::vector<Clock::duration> lengths{run(), run(), run()};
+    std::sort(lengths.begin(), lengths.end());
+    return lengths[1];
+}
+
 Clock::duration measure(const Template& source, const std::function<void(Database&)>& work) {
-    const std::string path = source.copy("measure.db");
-    return runChild(path, std::chrono::microseconds(-1), work).ran;
+    return middleOfThree(
+        [&] { return runChild(source.copy("measure.db"), std::chrono::microseconds(-1), work).ran; });
 }
 
 // ---- Horse entries -------------------------------------------------------------------------------
@@ -501,5 +521,55 @@ TEST(CrashSafety, StartupRefreshWritesEveryHorseOrNone) {
     }
     tally.print("refresh");
     std::printf("[crash safety] refresh of %d horses took %.1f ms when not killed\n", kHorses,
+                std::chrono::duration<double, std::milli>(length).count());
+}
+
+// The first start on a new file: the tables, the delivered catalogue and the help text are written. After
+// a kill there is either no file (the next start makes it afresh) or a complete one, never a file the
+// program cannot open or one with part of the catalogue.
+TEST(CrashSafety, NewFileIsCompleteOrAbsent) {
+    TempDir dir;
+    Table feeds;
+    Table help;
+    {
+        auto db = openStore(dir.file("reference.db"));
+        feeds = readTable(*db, "사료");
+        help = readTable(*db, "도움말");
+    }
+    ASSERT_EQ(feeds.size(), 25u);
+    ASSERT_FALSE(help.empty());
+    const auto expectComplete = [&](const std::string& path, int point) {
+        std::unique_ptr<Database> db;
+        ASSERT_NO_THROW(db = reopen(path)) << "kill point " << point;
+        EXPECT_EQ(readTable(*db, "사료"), feeds) << "kill point " << point;
+        EXPECT_EQ(readTable(*db, "도움말"), help) << "kill point " << point;
+        EXPECT_TRUE(readTable(*db, "개체").empty()) << "kill point " << point;
+    };
+
+    const std::string path = dir.file("horse.db");
+    const auto create = [&](const std::function<void()>& begin) {
+        begin();
+        openStore(path);
+    };
+    const auto length = middleOfThree([&] {
+        std::filesystem::remove(path);
+        return runInChild(path, std::chrono::microseconds(-1), create).ran;
+    });
+    Tally tally;
+    for (int point = 0; point < kKillPoints; ++point) {
+        std::filesystem::remove(path);
+        const auto end = runInChild(path, killDelay(point, length), create);
+        ++tally.points;
+        tally.finished += end.finished;
+        tally.hotJournal += std::filesystem::exists(path + ".creating-journal");
+        // Without a file, the next start makes it afresh, whatever the interrupted one left beside it.
+        if (std::filesystem::exists(path))
+            ++tally.newState;
+        else
+            ++tally.oldState;
+        expectComplete(path, point);
+    }
+    tally.print("new file");
+    std::printf("[crash safety] creating a new file took %.1f ms when not killed\n",
                 std::chrono::duration<double, std::milli>(length).count());
 }

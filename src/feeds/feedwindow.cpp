@@ -1,10 +1,13 @@
 #include "feeds/feedwindow.h"
 
+#include "reports/feedreport.h"
+
 #include "app/messages.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "feeds/feedgridmodel.h"
 #include "nutrition/nutrients.h"
+#include "reports/feedreport.h"
 #include "store/database.h"
 
 #include <QButtonGroup>
@@ -119,7 +122,6 @@ void FeedWindow::buildEditor() {
     m_modify = makeCommand(commands, QStringLiteral("수정"), QStringLiteral("수정"));
     m_delete = makeCommand(commands, QStringLiteral("삭제"), QStringLiteral("삭제"));
     m_print = makeCommand(commands, QStringLiteral("Command1"), QStringLiteral("인쇄"));
-    m_print->setEnabled(false);
     commandGrid->addWidget(m_register, 0, 0);
     commandGrid->addWidget(m_modify, 0, 1);
     commandGrid->addWidget(m_delete, 1, 0);
@@ -186,6 +188,7 @@ void FeedWindow::buildEditor() {
     connect(m_register, &QPushButton::clicked, this, &FeedWindow::registerFeed);
     connect(m_modify, &QPushButton::clicked, this, &FeedWindow::modifyFeed);
     connect(m_delete, &QPushButton::clicked, this, &FeedWindow::deleteFeed);
+    connect(m_print, &QPushButton::clicked, this, [this] { showFeedReport(this, database()); });
 }
 
 void FeedWindow::buildGrid() {

@@ -112,7 +112,7 @@ TEST(FeedWindow, ControlsCarryTheirNamesCaptionsAndLabels) {
         EXPECT_EQ(form.button(name)->text(), QString::fromUtf16(name));
     QPushButton* print = form.button(u"Command1");
     EXPECT_EQ(print->text(), q("인쇄"));
-    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(print->isEnabled());
     EXPECT_EQ(form.window->printButton(), print);
 
     // Every nutrient box is labelled with its catalogue name and unit, and the label sits above its box.

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <sys/stat.h>
 
 namespace tavolin {
 
@@ -60,6 +61,21 @@ Database::Database(const std::string& path, Mode mode) : m_path(path) {
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 2000);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+    }
+}
+
+void Database::verifyFile() const {
+    struct stat info {};
+    if (m_inode == 0)
+        return; // an in-memory or temporary database has no file to watch
+    if (::stat(m_path.c_str(), &info) != 0 || info.st_dev != m_device || info.st_ino != m_inode)
+        throw StoreError("데이터 파일이 지워졌거나 다른 파일로 바뀌었습니다. 저장하지 않았습니다. "
+                         "프로그램을 다시 시작하십시오.",
+                         m_path);
 }
 
 Database::~Database() {
@@ -173,6 +189,9 @@ Value Statement::column(int index) const {
 
 Transaction::Transaction(Database& db) : m_db(db) {
     static std::atomic<unsigned> counter{0};
+    // Only the outermost transaction checks the file; savepoints inside it write to the same file.
+    if (!m_db.inTransaction())
+        m_db.verifyFile();
     m_name = "tavolin_tx_" + std::to_string(++counter);
     m_db.exec("SAVEPOINT " + m_name);
 }

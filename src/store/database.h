@@ -46,12 +46,18 @@ public:
     bool inTransaction() const;
     bool isReadOnly() const;
 
+    // Throws StoreError when the file at path() is no longer the file this connection opened (deleted,
+    // moved away or replaced while the program runs): a write there would be lost with the old file.
+    void verifyFile() const;
+
     // Raises StoreError for `rc` when it is not SQLITE_OK/ROW/DONE; `what` names the action.
     void check(int rc, std::string_view what) const;
 
 private:
     std::string m_path;
     sqlite3* m_db = nullptr;
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
 };
 
 // A prepared statement; values are always bound, never pasted into the SQL text.

@@ -279,3 +279,37 @@ TEST(CatalogueCsv, ReadsQuotedFieldsAndSkipsBlankNames) {
     EXPECT_THROW(parseFeedCatalogueCsv("사료명,사료종류\n"), std::invalid_argument);
     EXPECT_THROW(parseFeedCatalogueCsv(""), std::invalid_argument);
 }
+
+TEST(StoreFaults, WritesAreRefusedWhenTheFileWasDeletedOrReplaced) {
+    const struct {
+        const char* label;
+        std::function<void(const std::string&)> fault;
+    } cases[] = {
+        {"deleted", [](const std::string& path) { std::filesystem::remove(path); }},
+        {"moved away", [](const std::string& path) { std::filesystem::rename(path, path + ".moved"); }},
+        {"replaced",
+         [](const std::string& path) {
+             std::filesystem::rename(path, path + ".old");
+             std::filesystem::copy_file(path + ".old", path);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempStore store;
+        addHorse(store.db(), {.name = "가"});
+        c.fault(store.path());
+        try {
+            Transaction transaction(store.db());
+            FAIL() << "a write was allowed";
+        } catch (const StoreError& error) {
+            EXPECT_NE(std::string(error.what()).find("지워졌거나 다른 파일로 바뀌었습니다"),
+                      std::string::npos);
+        }
+    }
+    // An untouched file writes as before.
+    TempStore store;
+    Transaction transaction(store.db());
+    addHorse(store.db(), {.name = "가"});
+    transaction.commit();
+    EXPECT_EQ(RecordSet(store.db(), "개체").recordCount(), 1u);
+}

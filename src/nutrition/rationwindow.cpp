@@ -4,9 +4,12 @@
 #include "core/clock.h"
 #include "core/dates.h"
 #include "core/numbers.h"
+#include "horses/horselookup.h"
+#include "horses/horsestore.h"
 #include "nutrition/balance.h"
 #include "nutrition/stagepanel.h"
 #include "nutrition/supply.h"
+#include "reports/feedingreport.h"
 #include "store/database.h"
 
 #include <QButtonGroup>
@@ -426,7 +429,16 @@ void RationWindow::buildControls() {
     });
     connect(m_feedList, &QListWidget::itemSelectionChanged, this, [this] { onFeedSelectionChanged(); });
     connect(m_text2, &QLineEdit::returnPressed, this, [this] { m_text4->setFocus(); });
+    connect(m_text1, &QLineEdit::returnPressed, this, [this] { search(); });
+    connect(m_searchButton, &QPushButton::clicked, this, [this] { search(); });
+    connect(m_horseList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pickHorse(item); });
+    connect(m_registerButton, &QPushButton::clicked, this, [this] { registerEntry(); });
+    connect(m_modifyButton, &QPushButton::clicked, this, [this] { modifyLoadedHorse(); });
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteLoadedHorse(); });
+    connect(m_saveRationButton, &QPushButton::clicked, this, [this] { saveRation(); });
     connect(m_printButton, &QPushButton::clicked, this, [this] { emit printRequested(); });
+    connect(this, &RationWindow::printRequested, this,
+            [this] { showFeedingReport(this, feedingReportData()); });
 
     // State before the set-up: the entry of a new horse with nothing loaded.
     m_image1->hide();
@@ -548,11 +560,10 @@ void RationWindow::setUpWindow() {
     selectOption(0);
     prepareBalanceGrid();
     fillDateLists();
-    // What the horse load at the end of the set-up does on this side: the panel for no stage, and, the
-    // window still initialising, no computation. The horse load itself (which also refills the horse
-    // list) takes the place of these two steps.
-    configureStagePanel();
-    m_initialising = false;
+    // No horse is being looked up: the load refills the horse list, shows the panel for no stage and,
+    // the window initialising, computes nothing but ends the initialising.
+    m_horseFilterActive = false;
+    loadHorse();
     resetHorseEntry();
 }
 
@@ -582,6 +593,9 @@ void RationWindow::resetHorseEntry() {
     m_saveRationButton->setEnabled(false);
     m_modifyButton->setEnabled(false);
     m_deleteButton->setEnabled(false);
+    // With the save commands gone no horse is loaded: nothing can be written to the previous one.
+    m_loadedId.reset();
+    m_numberLabel->clear();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -910,6 +924,369 @@ void RationWindow::reloadFeedListKeepingRation() {
     selectFeedRows(rows);
     placeSelectedFeeds();
     m_pendingAmounts.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Horse lookup and loading
+
+void RationWindow::searchFor(const QString& key) {
+    m_text1->setText(key);
+    search();
+}
+
+void RationWindow::search() {
+    const std::string keyText = m_text1->text().toStdString();
+    if (searchKey(keyText).by == SearchKey::By::Nothing) {
+        showMessage(this, QStringLiteral("검색마의 이름이나 마번을 입력하시길 바랍니다."));
+        m_feedList->setEnabled(false);
+        m_filteredIds.clear();
+        m_horseFilterActive = false;
+        m_text1->setFocus();
+        resetHorseEntry();
+        m_text2->setEnabled(true);
+        m_registerButton->setEnabled(true);
+        loadHorse();
+        return;
+    }
+    try {
+        m_filteredIds = findHorses(database(), keyText);
+    } catch (const StoreError& error) {
+        showMessage(this, QStringLiteral("개체를 검색하지 못했습니다.\n원인: %1")
+                              .arg(QString::fromStdString(error.what())));
+        return;
+    }
+    m_horseFilterActive = true;
+    resetHorseEntry();
+    loadHorse();
+}
+
+void RationWindow::pickHorse(QListWidgetItem* item) {
+    if (!item)
+        return;
+    const int row = m_horseList->row(item);
+    if (row < 0 || row >= static_cast<int>(m_horseListIds.size()))
+        return;
+    m_horseFilterActive = true;
+    clearRation();
+    // The entry stands for its record: a name made of digits is not looked up as a number.
+    m_filteredIds = {m_horseListIds[static_cast<std::size_t>(row)]};
+    resetHorseEntry();
+    loadHorse();
+}
+
+void RationWindow::loadHorse() {
+    m_savedRation.clear();
+    if (m_horseFilterActive) {
+        std::vector<LoadedHorse> found;
+        try {
+            for (const std::int64_t id : m_filteredIds)
+                if (auto horse = tavolin::loadHorse(database(), id, today()))
+                    found.push_back(std::move(*horse));
+        } catch (const StoreError& error) {
+            showMessage(this, QStringLiteral("개체 자료를 읽지 못했습니다.\n원인: %1")
+                                  .arg(QString::fromStdString(error.what())));
+            found.clear();
+            m_filteredIds.clear();
+            returnToNewHorseEntry();
+            return;
+        }
+        if (found.empty()) {
+            showMessage(this, QStringLiteral("마명이나 마번이 검색되지 않습니다. 다시 입력하세요"));
+            returnToNewHorseEntry();
+            return;
+        }
+        // Several records of one name are shown in turn; the last one stays.
+        for (const LoadedHorse& horse : found)
+            showLoadedHorse(horse);
+        m_filteredIds.clear();
+    } else {
+        refillHorseList();
+    }
+
+    m_horseFilterActive = false;
+    configureStagePanel();
+    if (m_restoringRation) {
+        restoreSavedRation();
+        // The restored ration's balance is redrawn against this horse's requirement, not the previous one.
+        computeRequirements();
+        computeSupply();
+    } else if (m_initialising) {
+        m_initialising = false;
+    } else {
+        computeRequirements();
+        computeSupply();
+    }
+}
+
+void RationWindow::returnToNewHorseEntry() {
+    m_registerButton->setEnabled(true);
+    m_feedList->setEnabled(false);
+    m_text1->setFocus();
+    m_horseFilterActive = false;
+    resetHorseEntry();
+    enableNewHorseEntry();
+    m_restoringRation = false;
+}
+
+void RationWindow::showLoadedHorse(const LoadedHorse& horse) {
+    m_registerButton->setEnabled(false);
+    m_feedList->setEnabled(true);
+    m_modifyButton->setEnabled(true);
+    m_deleteButton->setEnabled(true);
+    m_saveRationButton->setEnabled(true);
+    m_text2->setEnabled(false);
+
+    m_text2->setText(fromStd(horse.name));
+    m_text4->setText(fromStd(horse.number));
+    m_ageLabel->setText(QString::number(horse.ageMonths));
+    m_ageMonths = static_cast<int>(horse.ageMonths);
+    m_option1[static_cast<std::size_t>(horse.breedButton)]->setChecked(true);
+    m_bodyWeightKg = horse.bodyWeightKg;
+    m_numberLabel->setText(QString::number(horse.id));
+    m_loadedId = horse.id;
+    setBoxText(m_combo1[0], fromStd(horse.birth.year));
+    setBoxText(m_combo1[1], fromStd(horse.birth.month));
+    setBoxText(m_combo1[2], fromStd(horse.birth.day));
+
+    // The stage rule ticks Check1 for pregnant and lactating mares and shows the date rows.
+    setStage(horse.status);
+    // A mare without the date gets month 0, not the month of the horse loaded before.
+    if (horse.pregnancyMonth)
+        m_pregnancyMonth = static_cast<int>(*horse.pregnancyMonth);
+    if (horse.lactationMonth)
+        m_lactationMonth = static_cast<int>(*horse.lactationMonth);
+
+    if (horse.pregnancyAttempt) {
+        setPregnancyAttempt(true);
+        const struct {
+            std::array<QComboBox*, 3>& boxes;
+            const DateRowTexts& texts;
+        } rows[] = {{m_combo2, horse.breeding}, {m_combo4, horse.foaling}, {m_combo3, horse.weaning}};
+        for (const auto& row : rows) {
+            setBoxText(row.boxes[0], fromStd(row.texts.year));
+            setBoxText(row.boxes[1], fromStd(row.texts.month));
+            setBoxText(row.boxes[2], fromStd(row.texts.day));
+        }
+        onPregnancyAttemptChanged(true);
+    } else {
+        setPregnancyAttempt(false);
+    }
+
+    if (!horse.savedRation.empty()) {
+        m_savedRation = horse.savedRation;
+        m_restoringRation = true;
+    } else {
+        m_restoringRation = false;
+    }
+}
+
+void RationWindow::restoreSavedRation() {
+    const ParsedRation parsed = parseRationText(m_savedRation, feedCount());
+    m_savedRation.clear();
+    restoreRation(parsed.entries);
+    m_restoringRation = false;
+    if (parsed.skipped > 0)
+        showMessage(this, QStringLiteral("저장된 사양 가운데 %1개 항목은 사료 목록에 없거나 읽을 수 없어 "
+                                         "불러오지 않았습니다.")
+                              .arg(parsed.skipped));
+}
+
+void RationWindow::refillHorseList() {
+    m_horseList->clear();
+    m_horseListIds.clear();
+    std::vector<HorseListEntry> entries;
+    try {
+        entries = horseList(database());
+    } catch (const StoreError& error) {
+        showMessage(this, QStringLiteral("개체 목록을 읽지 못했습니다.\n원인: %1")
+                              .arg(QString::fromStdString(error.what())));
+        return;
+    }
+    if (!entries.empty())
+        m_feedList->setEnabled(false);
+    for (const HorseListEntry& entry : entries) {
+        m_horseList->addItem(fromStd(entry.text));
+        m_horseListIds.push_back(entry.id);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Horse entry and save
+
+HorseEntry RationWindow::currentEntry() const {
+    auto row = [](const std::array<QComboBox*, 3>& boxes) {
+        return DateRowTexts{boxes[0]->currentText().toStdString(), boxes[1]->currentText().toStdString(),
+                            boxes[2]->currentText().toStdString()};
+    };
+    HorseEntry entry;
+    entry.name = m_text2->text().toStdString();
+    entry.number = m_text4->text().toStdString();
+    entry.birth = row(m_combo1);
+    entry.breedButton = m_breedGroup->checkedId();
+    entry.pregnancyAttempt = pregnancyAttempt();
+    entry.stagePosition = stage();
+    entry.breeding = row(m_combo2);
+    entry.foaling = row(m_combo4);
+    entry.weaning = row(m_combo3);
+    return entry;
+}
+
+void RationWindow::focusEntryField(EntryField field) {
+    switch (field) {
+    case EntryField::Name:
+        (m_text2->isEnabled() ? m_text2 : m_text4)->setFocus();
+        break;
+    case EntryField::Number:
+        m_text4->setFocus();
+        break;
+    case EntryField::Birth:
+        m_combo1[0]->setFocus();
+        break;
+    case EntryField::Breeding:
+        m_combo2[0]->setFocus();
+        break;
+    case EntryField::Foaling:
+        m_combo4[0]->setFocus();
+        break;
+    case EntryField::Weaning:
+        m_combo3[0]->setFocus();
+        break;
+    }
+}
+
+void RationWindow::registerEntry() {
+    const EntryReading reading = readRegisterEntry(currentEntry());
+    if (!reading.ok()) {
+        showMessage(this, fromStd(reading.error->message));
+        focusEntryField(reading.error->field);
+        return;
+    }
+    try {
+        tavolin::registerHorse(database(), *reading.fields);
+    } catch (const StoreError& error) {
+        showMessage(this,
+                    QStringLiteral("개체를 등록하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n원인: %1")
+                        .arg(QString::fromStdString(error.what())));
+        return;
+    }
+    resetHorseEntry();
+    loadHorse();
+}
+
+void RationWindow::modifyLoadedHorse() {
+    if (!m_loadedId) {
+        showMessage(this, QStringLiteral("불러온 개체가 없습니다. 개체를 검색하거나 목록에서 고른 뒤 "
+                                         "수정하십시오."));
+        return;
+    }
+    const EntryReading reading = readModifyEntry(currentEntry());
+    if (!reading.ok()) {
+        showMessage(this, fromStd(reading.error->message));
+        focusEntryField(reading.error->field);
+        return;
+    }
+    bool found = false;
+    try {
+        found = tavolin::modifyHorse(database(), *m_loadedId, *reading.fields);
+    } catch (const StoreError& error) {
+        showMessage(this,
+                    QStringLiteral("개체를 수정하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n원인: %1")
+                        .arg(QString::fromStdString(error.what())));
+        return;
+    }
+    if (!found)
+        showMessage(this, QStringLiteral("불러온 개체가 더 이상 저장되어 있지 않아 수정하지 못했습니다."));
+    resetHorseEntry();
+    loadHorse();
+}
+
+void RationWindow::deleteLoadedHorse() {
+    if (!m_loadedId) {
+        showMessage(this, QStringLiteral("불러온 개체가 없습니다. 개체를 검색하거나 목록에서 고른 뒤 "
+                                         "삭제하십시오."));
+        return;
+    }
+    try {
+        tavolin::deleteHorse(database(), *m_loadedId);
+    } catch (const StoreError& error) {
+        showMessage(this,
+                    QStringLiteral("개체를 삭제하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n원인: %1")
+                        .arg(QString::fromStdString(error.what())));
+        return;
+    }
+    resetHorseEntry();
+    loadHorse();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Feeding record save
+
+void RationWindow::saveRation() {
+    if (!m_loadedId) {
+        showMessage(this, QStringLiteral("불러온 개체가 없어 사양을 저장하지 않았습니다. 개체를 검색하거나 "
+                                         "목록에서 고른 뒤 저장하십시오."));
+        return;
+    }
+    const std::vector<RationEntry> entries = rationEntries();
+    // An amount is kept up to the ";" that ends its entry; one holding ";" could not be read back.
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (entries[k].amount.find(';') != std::string::npos) {
+            showMessage(this, QStringLiteral("%1의 투입량에 ';'가 들어 있어 저장할 수 없습니다. 투입량을 "
+                                             "고친 뒤 다시 저장하십시오.")
+                                  .arg(m_slotNames[k]->text()));
+            m_slotAmounts[k]->setFocus();
+            return;
+        }
+    }
+    bool stored = false;
+    try {
+        stored = tavolin::saveRation(database(), *m_loadedId, formatRationText(entries));
+    } catch (const StoreError& error) {
+        showMessage(this,
+                    QStringLiteral("사양을 저장하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n원인: %1")
+                        .arg(QString::fromStdString(error.what())));
+        return;
+    }
+    if (stored)
+        showMessage(this, QStringLiteral("정상적으로 저장이 되었습니다."));
+    else
+        showMessage(this,
+                    QStringLiteral("불러온 개체가 더 이상 저장되어 있지 않아 사양을 저장하지 못했습니다."));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Feeding report
+
+FeedingReportData RationWindow::feedingReportData() const {
+    auto texts = [](const std::array<QComboBox*, 3>& boxes) {
+        return std::array<std::string, 3>{boxes[0]->currentText().toStdString(),
+                                          boxes[1]->currentText().toStdString(),
+                                          boxes[2]->currentText().toStdString()};
+    };
+    FeedingReportData data;
+    data.name = m_text2->text().toStdString();
+    data.number = m_text4->text().toStdString();
+    data.breedOption = m_breedGroup->checkedId();
+    data.birth = texts(m_combo1);
+    data.ageCaption = m_ageLabel->text().toStdString();
+    data.stagePosition = stage();
+    // The list shows its placeholder while no stage is chosen.
+    data.stageText = (stage() < 0 ? m_combo5->placeholderText() : m_combo5->currentText()).toStdString();
+    data.stageOption = selectedOption();
+    data.breeding = texts(m_combo2);
+    data.foaling = texts(m_combo4);
+    data.pregnancyMonth = m_pregnancyMonth;
+    data.lactationMonth = m_lactationMonth;
+    for (std::size_t k = 0; k < m_slotNames.size(); ++k)
+        data.rationSlots.push_back(
+            {m_slotNames[k]->text().toStdString(), m_slotAmounts[k]->text().toStdString()});
+    data.anyFeedSelected = !m_feedList->selectedItems().isEmpty();
+    for (int column = 1; column < kBalanceColumns; ++column) {
+        const auto c = static_cast<std::size_t>(column);
+        data.requirementRow[c] = m_f1->item(1, column)->text().toStdString();
+        data.balanceRow[c] = m_f1->item(2, column)->text().toStdString();
+    }
+    return data;
 }
 
 } // namespace tavolin

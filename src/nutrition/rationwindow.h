@@ -1,13 +1,17 @@
 #pragma once
 
 #include "app/workingwindow.h"
+#include "horses/horseentry.h"
+#include "horses/horseload.h"
 #include "nutrition/rationslots.h"
 #include "nutrition/rationtext.h"
 #include "nutrition/requirements.h"
+#include "reports/feedingplan.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -26,6 +31,9 @@ namespace tavolin {
 
 // The ration window 사양입력: the horse's entry fields, its feeding stage and stage option, the ration
 // composed from the feed list, and the requirement and balance grid f1.
+//
+// A horse is found by the search box or picked from the horse list and loaded into the entry fields;
+// modify, delete and the ration save act on that loaded record, identified by its record number 번호.
 //
 // Every control carries its name as objectName (control arrays as name_index: Option2_3, 투입량_14).
 // Setting a control from code runs its handling at once, as a user action would: choosing a stage
@@ -75,7 +83,8 @@ public:
     int stagePanelPicture() const { return m_panelPicture; }
 
     // --- Routines --------------------------------------------------------------------------------
-    // The window set-up: feed list, stage list, option 0, grid, date lists, stage panel, entry reset.
+    // The window set-up: feed list, stage list, option 0, grid, date lists, the horse load (which refills
+    // the horse list and ends the initialising), entry reset.
     void setUpWindow();
     // Panel picture, visible option buttons and default option for the stage list's stage and ageMonths.
     void configureStagePanel();
@@ -96,6 +105,33 @@ public:
     void computeRequirements();
     // Mode 1 redraws the requirement row, mode 2 the balance row; any other mode changes nothing.
     void updateBalanceTable(int mode);
+
+    // --- Horse registry --------------------------------------------------------------------------
+    // 검색 (and Enter in Text1): finds the horses the key in Text1 names (its leading number searches 마번,
+    // otherwise the trimmed key 마명) and loads them; an empty key says so and returns to new-horse entry.
+    void search();
+    // Types `key` into Text1 and searches.
+    void searchFor(const QString& key);
+    // LoadHorse: loads the horses a search or pick found (the last one stays on the screen), restoring its
+    // saved ration, or, when none is being looked up, refills the horse list; then the stage panel and
+    // the recomputation.
+    void loadHorse();
+    // 개체등록, 수정, 삭제: write the entry as a new horse, into the loaded horse's record, or delete it.
+    void registerEntry();
+    void modifyLoadedHorse();
+    void deleteLoadedHorse();
+    // 사양등록: stores the ration on the screen in the loaded horse's record.
+    void saveRation();
+    // 번호 of the horse on the screen; empty when none is loaded.
+    std::optional<std::int64_t> loadedHorseId() const { return m_loadedId; }
+    // True from a search with a key or a pick until the horse load that follows.
+    bool horseFilterActive() const { return m_horseFilterActive; }
+    // The record numbers of the horse list's entries, in list order.
+    const std::vector<std::int64_t>& horseListIds() const { return m_horseListIds; }
+
+    // --- Feeding report ----------------------------------------------------------------------------
+    // What the feeding plan prints, copied from the controls as they are now.
+    FeedingReportData feedingReportData() const;
 
     // --- The ration ------------------------------------------------------------------------------
     // Enables or disables 사료목록 (enabled while a horse is loaded).
@@ -134,6 +170,14 @@ private:
     void onAmountChanged();
 
     void reloadFeedListKeepingRation();
+
+    void pickHorse(QListWidgetItem* item);
+    void refillHorseList();
+    void showLoadedHorse(const LoadedHorse& horse);
+    void returnToNewHorseEntry();
+    void restoreSavedRation();
+    HorseEntry currentEntry() const;
+    void focusEntryField(EntryField field);
     bool catalogueChanged();
     void hideAllSlots();
     void selectFeedRows(const std::vector<int>& rows);
@@ -192,6 +236,13 @@ private:
     // Amount texts for feeds about to be placed (restore, reload), by 사료 rowid.
     std::map<std::int64_t, std::string> m_pendingAmounts;
     bool m_placing = false;
+
+    // Horse lookup and loading.
+    bool m_horseFilterActive = false;
+    std::vector<std::int64_t> m_filteredIds; // the records a search or pick found, in table order
+    std::optional<std::int64_t> m_loadedId;
+    std::vector<std::int64_t> m_horseListIds;
+    std::string m_savedRation;
 };
 
 } // namespace tavolin

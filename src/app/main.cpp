@@ -1,6 +1,9 @@
 #include "app/appearance.h"
 #include "app/mainwindow.h"
 #include "app/messages.h"
+#include "horses/horselookup.h"
+#include "nutrition/rationwindow.h"
+#include "reports/feedingreport.h"
 #include "reports/feedreport.h"
 #include "store/database.h"
 #include "store/schema.h"
@@ -27,11 +30,13 @@ QString defaultDatabasePath() {
 }
 
 constexpr std::string_view kExportFeedReport = "export-feed-report";
+constexpr std::string_view kExportFeedingReport = "export-feeding-report";
 
 bool exportRequested(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
-        if (argument.starts_with("--") && argument.substr(2).starts_with(kExportFeedReport))
+        if (argument.starts_with("--") && (argument.substr(2).starts_with(kExportFeedReport) ||
+                                           argument.substr(2).starts_with(kExportFeedingReport)))
             return true;
     }
     return false;
@@ -64,6 +69,45 @@ int exportFeedReport(const QString& databasePath, const QString& pdfPath) {
     return 0;
 }
 
+// Writes the feeding plan of the horse that `key` finds (as the search box finds it: the last of several
+// in table order) to `pdfPath`: the horse is loaded into a ration window that is never shown, with its
+// saved ration, and requirement and balance computed with the stage panel's default option. The database
+// is only read. Gives the program's exit code.
+int exportFeedingReport(const QString& databasePath, const QString& key, const QString& pdfPath) {
+    if (!QFileInfo(databasePath).isFile()) {
+        printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(databasePath));
+        return 1;
+    }
+    try {
+        tavolin::Database db(databasePath.toStdString(), tavolin::Database::Mode::ReadOnly);
+        tavolin::validateSchema(db);
+        if (tavolin::findHorses(db, key.toStdString()).empty()) {
+            printError(
+                QStringLiteral("'%1'(으)로 찾은 개체가 없습니다. 마명이나 마번을 확인하십시오.").arg(key));
+            return 1;
+        }
+        // What the window would show in a message box goes to standard error.
+        tavolin::setMessageHandler([](const QString& text) { printError(text); });
+        tavolin::RationWindow window(db);
+        window.firstDisplay();
+        window.searchFor(key);
+        tavolin::setMessageHandler({});
+        if (!window.loadedHorseId())
+            return 1;
+        QString error;
+        if (!tavolin::exportFeedingReportPdf(window.feedingReportData(), pdfPath, &error)) {
+            printError(error);
+            return 1;
+        }
+    } catch (const tavolin::StoreError& error) {
+        tavolin::setMessageHandler({});
+        printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
+                       .arg(databasePath, QString::fromStdString(error.what())));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -84,11 +128,27 @@ int main(int argc, char* argv[]) {
         QString::fromLatin1(kExportFeedReport.data(), kExportFeedReport.size()),
         QStringLiteral("등록 사료 영양소 보고서를 PDF 파일로 저장하고 마칩니다"), QStringLiteral("PDF"));
     parser.addOption(exportOption);
+    const QCommandLineOption exportFeedingOption(
+        QString::fromLatin1(kExportFeedingReport.data(), kExportFeedingReport.size()),
+        QStringLiteral("마명이나 마번 KEY로 찾은 개체의 사양 정보 보고서를 PDF 파일로 저장하고 마칩니다 "
+                       "(KEY 다음에 PDF 파일 이름)"),
+        QStringLiteral("KEY"));
+    parser.addOption(exportFeedingOption);
+    parser.addPositionalArgument(QStringLiteral("PDF"), QStringLiteral("사양 정보 보고서를 저장할 파일"),
+                                 QStringLiteral("[PDF]"));
     parser.process(app);
 
     const QString path = parser.isSet(databaseOption) ? parser.value(databaseOption) : defaultDatabasePath();
     if (parser.isSet(exportOption))
         return exportFeedReport(path, parser.value(exportOption));
+    if (parser.isSet(exportFeedingOption)) {
+        const QStringList rest = parser.positionalArguments();
+        if (rest.size() != 1) {
+            printError(QStringLiteral("사용법: tavolin --database FILE --export-feeding-report KEY OUT.pdf"));
+            return 2;
+        }
+        return exportFeedingReport(path, parser.value(exportFeedingOption), rest.first());
+    }
 
     tavolin::MainWindow window(QFileInfo(path).absoluteFilePath());
     if (window.startupFailed())

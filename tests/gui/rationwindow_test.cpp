@@ -600,6 +600,8 @@ TEST(RationWindow, PrintCommandAsksForTheReport) {
     QSignalSpy spy(f.window.get(), &RationWindow::printRequested);
     f.ui.get<QPushButton>(u"Command1")->click();
     EXPECT_EQ(spy.count(), 1);
+    // No feed is selected: the report says so instead of opening.
+    EXPECT_EQ(f.messages.messages(), QStringList{QStringLiteral("투입 사료량을 선택하시길 바랍니다.")});
 }
 
 TEST(RationWindow, ScreenshotWithAStageARationAndTheBalance) {

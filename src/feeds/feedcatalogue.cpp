@@ -132,13 +132,19 @@ std::vector<std::size_t> feedGridOrder(const std::vector<FeedRecord>& catalogue,
     return order;
 }
 
+double readNutrientBox(std::string_view text, std::optional<double> loaded) {
+    if (loaded && text == formatNumber(*loaded))
+        return *loaded;
+    return parseAmount(text);
+}
+
 FeedEntry readFeedEntry(std::string_view nameText, int kindOption,
-                        const std::array<std::string, 21>& nutrientTexts) {
+                        const std::array<std::string, 21>& nutrientTexts, const LoadedNutrients& loaded) {
     FeedEntry entry;
     entry.name = trim(nameText);
     entry.kind = feedKindForOption(kindOption);
     for (std::size_t i = 0; i < nutrientTexts.size(); ++i)
-        entry.nutrients[i] = parseAmount(nutrientTexts[i]);
+        entry.nutrients[i] = readNutrientBox(nutrientTexts[i], loaded[i]);
     return entry;
 }
 

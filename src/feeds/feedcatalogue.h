@@ -66,15 +66,24 @@ FeedLookup lookUpFeed(const std::vector<FeedRecord>& catalogue, std::string_view
 // 기타사료 first, then 농후사료, then 조사료), otherwise table order.
 std::vector<std::size_t> feedGridOrder(const std::vector<FeedRecord>& catalogue, bool sortByKind);
 
+// The stored values a look-up put into the nutrient boxes, box by box. A box holds no value when nothing
+// was loaded into it or when the user has edited it since.
+using LoadedNutrients = std::array<std::optional<double>, 21>;
+
+// Reads one nutrient box for writing. The editor shows stored values with two decimals, so reading that
+// text back would round every value the user never touched: a box whose text is still exactly
+// formatNumber(loaded) gives the loaded value unchanged. Any other box is read with parseAmount.
+double readNutrientBox(std::string_view text, std::optional<double> loaded);
+
 // What the editor holds, read for writing: name trimmed, kind code from the chosen option, each nutrient
-// box read with parseAmount.
+// box read with readNutrientBox (parseAmount wherever `loaded` holds no value).
 struct FeedEntry {
     std::string name;
     int kind = static_cast<int>(FeedKind::Roughage);
     std::array<double, 21> nutrients{};
 };
 FeedEntry readFeedEntry(std::string_view nameText, int kindOption,
-                        const std::array<std::string, 21>& nutrientTexts);
+                        const std::array<std::string, 21>& nutrientTexts, const LoadedNutrients& loaded = {});
 
 enum class FeedWriteOutcome {
     Written,      // the record(s) were written or deleted

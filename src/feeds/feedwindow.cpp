@@ -289,14 +289,21 @@ void FeedWindow::clearFeedEditor() {
     m_name->clear();
     for (auto* box : m_nutrients)
         box->clear();
+    m_loaded.reset();
     chooseKind(0);
 }
 
-FeedEntry FeedWindow::editorEntry() const {
+FeedEntry FeedWindow::editorEntry(bool keepLoaded) const {
     std::array<std::string, 21> texts;
-    for (std::size_t i = 0; i < texts.size(); ++i)
+    LoadedNutrients loaded;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
         texts[i] = m_nutrients[i]->text().toStdString();
-    return readFeedEntry(m_name->text().toStdString(), chosenKind(), texts);
+        // setText clears a box's modified flag; any edit by the user sets it, even one that retypes
+        // the text shown.
+        if (keepLoaded && m_loaded && !m_nutrients[i]->isModified())
+            loaded[i] = (*m_loaded)[i];
+    }
+    return readFeedEntry(m_name->text().toStdString(), chosenKind(), texts, loaded);
 }
 
 void FeedWindow::showStoreFailure(const QString& action, const std::exception& error) {
@@ -321,8 +328,12 @@ void FeedWindow::fillFeedGrid() {
     const FeedLookup lookup = lookUpFeed(catalogue, searchText);
     if (lookup.match) {
         const FeedRecord& feed = catalogue[*lookup.match];
-        for (std::size_t i = 0; i < m_nutrients.size(); ++i)
-            m_nutrients[i]->setText(QString::fromStdString(formatNumber(feed.nutrient(i))));
+        std::array<double, 21> loaded{};
+        for (std::size_t i = 0; i < m_nutrients.size(); ++i) {
+            loaded[i] = feed.nutrient(i);
+            m_nutrients[i]->setText(QString::fromStdString(formatNumber(loaded[i])));
+        }
+        m_loaded = loaded;
         chooseKind(kindOptionForLabel(feedKindLabel(feed.kindCode())));
         m_name->setText(QString::fromStdString(searchText));
     }
@@ -357,7 +368,7 @@ void FeedWindow::searchFeed() {
 }
 
 void FeedWindow::registerFeed() {
-    const FeedEntry entry = editorEntry();
+    const FeedEntry entry = editorEntry(false);
     try {
         if (registerFeedRecord(database(), entry).outcome == FeedWriteOutcome::EmptyName) {
             showMessage(this, kEnterFeedName);
@@ -372,7 +383,7 @@ void FeedWindow::registerFeed() {
 }
 
 void FeedWindow::modifyFeed() {
-    const FeedEntry entry = editorEntry();
+    const FeedEntry entry = editorEntry(true);
     const std::string key = m_search->text().toStdString();
     FeedWriteResult result;
     try {

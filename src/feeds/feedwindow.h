@@ -4,6 +4,7 @@
 #include "feeds/feedcatalogue.h"
 
 #include <array>
+#include <optional>
 
 class QButtonGroup;
 class QLabel;
@@ -54,7 +55,9 @@ private:
     void setMode(FeedEditorMode mode);
     void chooseKind(int option);
     int chosenKind() const;
-    FeedEntry editorEntry() const;
+    // The editor read for writing; `keepLoaded` keeps the look-up's stored value in every nutrient box
+    // the user has not edited since (see readNutrientBox).
+    FeedEntry editorEntry(bool keepLoaded) const;
     void sizeGridColumns();
     void showStoreFailure(const QString& action, const std::exception& error);
 
@@ -72,6 +75,9 @@ private:
     QLabel* m_lockedNote = nullptr;
     QTableView* m_grid = nullptr;
     FeedGridModel* m_model = nullptr;
+    // The nutrients of the record the last look-up loaded into the editor (slots as in the boxes); empty
+    // once the editor is cleared.
+    std::optional<std::array<double, 21>> m_loaded;
 };
 
 } // namespace tavolin

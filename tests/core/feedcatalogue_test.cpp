@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,45 @@ TEST(FeedEntryReading, NameTrimmedKindFromOptionNutrientsLenient) {
     EXPECT_DOUBLE_EQ(e.nutrients[6], 0);
     EXPECT_DOUBLE_EQ(e.nutrients[20], 0.125);
     EXPECT_EQ(readFeedEntry("x", 2, texts).kind, 3);
+}
+
+TEST(FeedEntryReading, AnUntouchedBoxKeepsTheLoadedValueAtFullPrecision) {
+    struct Case {
+        const char* text;
+        std::optional<double> loaded;
+        double expected;
+    };
+    const Case cases[] = {
+        {"0.05", 0.053, 0.053},           // shown rounded, not edited: the stored value stays
+        {"1,234.57", 1234.567, 1234.567}, // grouping and rounding as shown
+        {"12,000.00", 12000.0, 12000.0},
+        {"-0.00", -0.004, -0.004}, // a small negative value shows as -0.00
+        {"0.00", 0.0, 0.0},
+        {"1234.57", 1234.567, 1234.57}, // the same number typed another way is the user's own
+        {"0.06", 0.053, 0.06},          // changed text is read as typed
+        {"", 0.053, 0.0},               // an emptied box stores 0
+        {"0.05", std::nullopt, 0.05},   // nothing loaded (or the box was edited): read as typed
+        {"1,234.57", std::nullopt, 1234.57},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readNutrientBox(c.text, c.loaded), c.expected) << c.text;
+
+    // Box by box in a whole entry: only boxes with a loaded value and their shown text keep it.
+    std::array<std::string, 21> texts;
+    texts.fill("0.00");
+    texts[0] = "1,234.57";
+    texts[1] = "15.5";
+    texts[14] = "0.05";
+    LoadedNutrients loaded;
+    loaded[0] = 1234.567;
+    loaded[1] = 12.345;
+    loaded[20] = 0.001;
+    const FeedEntry e = readFeedEntry("사료", 0, texts, loaded);
+    EXPECT_EQ(e.nutrients[0], 1234.567);
+    EXPECT_EQ(e.nutrients[1], 15.5);
+    EXPECT_EQ(e.nutrients[14], 0.05); // no loaded value for this box
+    EXPECT_EQ(e.nutrients[20], 0.001);
+    EXPECT_EQ(readFeedEntry("사료", 0, texts).nutrients[0], 1234.57);
 }
 
 TEST(FeedRecords, RegisterAppendsAnUnprotectedRecordWithEveryColumn) {

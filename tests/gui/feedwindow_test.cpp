@@ -342,7 +342,7 @@ TEST(FeedWindow, RegisterRefusesAnEmptyOrBlankName) {
     }
 }
 
-TEST(FeedWindow, ModifyThroughTheSearchBoxRenamesAndRounds) {
+TEST(FeedWindow, ModifyThroughTheSearchBoxRenames) {
     FeedForm form;
     const long long id = addFeed(form.store.db(), "내 사료", 1, 0.125);
     form.open();
@@ -359,13 +359,55 @@ TEST(FeedWindow, ModifyThroughTheSearchBoxRenamesAndRounds) {
     EXPECT_EQ(feeds.back().rowId, id);
     EXPECT_EQ(feeds.back().name, "바뀐 사료");
     EXPECT_EQ(feeds.back().kindCode(), 3);
-    EXPECT_DOUBLE_EQ(feeds.back().nutrient(0), 0.13); // stored as shown
+    EXPECT_EQ(feeds.back().nutrient(0), 0.125); // shown as 0.13, untouched: kept as stored
     EXPECT_DOUBLE_EQ(feeds.back().nutrient(5), 1234.5);
     EXPECT_FALSE(feeds.back().fixed);
     EXPECT_EQ(form.offered(), "100");
     EXPECT_TRUE(form.search()->text().isEmpty());
     EXPECT_EQ(form.rowOf(q("내 사료")), -1);
     EXPECT_EQ(form.cell(form.rowOf(q("바뀐 사료")), 7), q("1,234.50"));
+}
+
+TEST(FeedWindow, ModifyKeepsTheStoredValueOfEveryBoxTheUserLeftAlone) {
+    FeedForm form;
+    constexpr int kProtein = 1;
+    constexpr int kSelenium = 14;
+    addFeed(form.store.db(), "정밀 사료", 2, 1234.567);
+    form.store.db().exec(
+        "UPDATE \"사료\" SET \"조단백질\" = 12.345, \"Se\" = 0.053 WHERE \"사료명\" = '정밀 사료'");
+    form.open();
+    // Types into a box the way the user does: select what is there and type over it.
+    const auto retype = [&](int box, const char* text) {
+        QLineEdit* edit = form.nutrient(box);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, q(text));
+    };
+
+    form.lookUp(q("정밀 사료"));
+    ASSERT_EQ(form.offered(), "011");
+    EXPECT_EQ(form.nutrient(0)->text(), q("1,234.57"));
+    EXPECT_EQ(form.nutrient(kSelenium)->text(), q("0.05"));
+    retype(kProtein, "15.5");
+    form.button(u"수정")->click();
+    EXPECT_TRUE(form.messages.messages().isEmpty());
+    const FeedRecord* feed = form.feed("정밀 사료");
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(feed->nutrient(kProtein), 15.5);
+    EXPECT_EQ(feed->nutrient(0), 1234.567);
+    EXPECT_EQ(feed->nutrient(kSelenium), 0.053);
+    EXPECT_EQ(feed->kindCode(), 2);
+
+    // A box the user retypes, even with the very text shown, stores what was typed.
+    form.lookUp(q("정밀 사료"));
+    retype(kSelenium, "0.05");
+    EXPECT_EQ(form.nutrient(kSelenium)->text(), q("0.05"));
+    form.button(u"수정")->click();
+    feed = form.feed("정밀 사료");
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(feed->nutrient(kSelenium), 0.05);
+    EXPECT_EQ(feed->nutrient(0), 1234.567);
+    EXPECT_EQ(feed->nutrient(kProtein), 15.5);
 }
 
 TEST(FeedWindow, DuplicateNamesModifyAllDeleteFirst) {

@@ -74,7 +74,9 @@ StatusFields statusOnModify(const SaveInputs& in, const Date& today) {
     if (m >= 1 && m <= 6) {
         out.status = HorseStatus::kLactating;
         if (!isNoDate(out.weaning.value_or(kNoDate))) {
-            if (lactationDayCount(in.breeding, in.foaling, in.weaning) < 0) {
+            // Only a real breeding date after foaling makes her pregnant again; without one the count
+            // (run from the no-date sentinel) would be negative and keep her pregnant for good.
+            if (!isNoDate(in.breeding) && lactationDayCount(in.breeding, in.foaling, in.weaning) < 0) {
                 out.status = HorseStatus::kPregnant;
                 out.foaling = kNoDate;
                 out.weaning = kNoDate;

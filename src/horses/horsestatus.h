@@ -54,8 +54,9 @@ StatusFields statusOnRegister(const SaveInputs& in);
 // Status on modify. Age ≤ 24: growing, no attempt, no breeding or foaling date, weaning date unchanged.
 // Adults get the register rows, after which the lactation rules act on the record as those rows left it:
 // a mare whose foaling date lies in the current month or up to five months back stays lactating unless a
-// weaning date is recorded, which makes her pregnant when she was bred two or more days after foaling
-// (foaling and weaning dates cleared) and resting otherwise (everything cleared); a lactating mare whose
+// weaning date is recorded, which makes her pregnant when a breeding date is recorded and lies two or more
+// days after foaling (foaling and weaning dates cleared) and resting otherwise, also when no breeding date
+// is recorded (everything cleared); a lactating mare whose
 // foaling date lies outside that window becomes resting with everything cleared.
 // The record's foaling date before the save plays no part: every modify writes 분만일 before the
 // lactation rules read it (NoDate for a growing horse), and an adult's 이유일 as well.
@@ -64,7 +65,8 @@ StatusFields statusOnModify(const SaveInputs& in, const Date& today);
 // The day count of the lactation rules: 0 without a weaning date, otherwise the days from breeding to
 // foaling plus one. Only its sign is used; it is negative when breeding lies two or more days after
 // foaling. A missing breeding or foaling date counts as the sentinel date 9999-01-01, so with a foaling
-// date and no breeding date the count is negative.
+// date and no breeding date the count is negative; statusOnModify therefore reads the count only when a
+// breeding date is recorded.
 long long lactationDayCount(const Date& breeding, const Date& foaling, const Date& weaning);
 
 } // namespace tavolin

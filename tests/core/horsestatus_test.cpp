@@ -103,9 +103,9 @@ TEST(HorseStatus, ModifyAppliesTheLactationRules) {
         // Without a foaling date the mare is pregnant and the lactation rules do not apply.
         {"pregnant keeps its weaning date", mare(60, ymd(2009, 5, 1), ND, w),
          written(3, true, ymd(2009, 5, 1), ND, w)},
-        // Weaned, no breeding date: the count runs from the no-date sentinel 9999-01-01 and is negative.
-        {"weaned without breeding date: pregnant", mare(60, ND, ymd(2009, 3, 10), w),
-         written(3, true, ND, ND, ND)},
+        // Weaned and never bred again: resting with everything cleared, although the day count (run from
+        // the no-date sentinel 9999-01-01) is negative.
+        {"weaned without breeding date: resting", mare(60, ND, ymd(2009, 3, 10), w), cleared(0)},
         {"stallion", unticked(60, 1), cleared(1)},
         {"racehorse", unticked(60, 5), cleared(5)},
         {"lactating stage without attempt", unticked(60, 4), cleared(0)},

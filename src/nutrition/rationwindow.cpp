@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/dates.h"
 #include "core/numbers.h"
+#include "core/text.h"
 #include "horses/horselookup.h"
 #include "horses/horsestore.h"
 #include "nutrition/balance.h"
@@ -896,7 +897,8 @@ void RationWindow::reloadFeedListKeepingRation() {
 
     // A feed stays in the ration when a record of its name is still there: the same record if it kept
     // its name, otherwise the first free one of that name (rowids of deleted records are given out
-    // again, so a rowid alone does not tell a feed). A renamed or deleted feed leaves the ration.
+    // again, so a rowid alone does not tell a feed). A renamed or deleted feed leaves the ration, and a
+    // message names every feed that left it.
     std::vector<bool> taken(m_feedIds.size(), false);
     std::map<std::int64_t, std::string> amounts;
     auto take = [&](const PlacedSlot& slot, bool sameRecord) {
@@ -913,8 +915,15 @@ void RationWindow::reloadFeedListKeepingRation() {
     for (const PlacedSlot& slot : kept)
         if (!take(slot, true))
             unmatched.push_back(&slot);
-    for (const PlacedSlot* slot : unmatched)
-        take(*slot, false);
+    QStringList dropped;
+    for (const PlacedSlot* slot : unmatched) {
+        if (take(*slot, false))
+            continue;
+        QString entry = QString::fromStdString(slot->name);
+        if (!slot->pasture && !trimmed(slot->amountText).empty())
+            entry += QStringLiteral(" (투입량 %1)").arg(QString::fromStdString(slot->amountText));
+        dropped << entry;
+    }
 
     std::vector<int> rows;
     for (std::size_t row = 0; row < taken.size(); ++row)
@@ -924,6 +933,12 @@ void RationWindow::reloadFeedListKeepingRation() {
     selectFeedRows(rows);
     placeSelectedFeeds();
     m_pendingAmounts.clear();
+
+    // Never silently: the next 사양등록 would store the ration without these feeds.
+    if (!dropped.isEmpty())
+        showMessage(this, QStringLiteral("사료 목록이 바뀌어 다음 사료가 화면의 사양에서 빠졌습니다: %1\n"
+                                         "필요하면 사료 목록에서 다시 고른 뒤 사양등록을 누르십시오.")
+                              .arg(dropped.join(QStringLiteral(", "))));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -540,7 +540,16 @@ TEST(RationWindow, ActivationReloadsAChangedCatalogueAndKeepsTheRation) {
     EXPECT_EQ(ui.slotsShown(), 3);
     EXPECT_EQ(ui.amount(1)->text(), QStringLiteral("3"));
 
+    // A feed added at the end reloads the list; the whole ration stays, and nothing is said.
     Database& db = f.store.db();
+    addFeed(db, "끝사료", 2);
+    w.activate();
+    EXPECT_EQ(ui.feeds()->count(), 28);
+    ASSERT_EQ(ui.slotsShown(), 3);
+    EXPECT_EQ(ui.amount(2)->text(), QStringLiteral("1"));
+    EXPECT_TRUE(f.messages.messages().isEmpty());
+    db.exec("DELETE FROM \"사료\" WHERE \"사료명\" = '끝사료'");
+
     // The first feed goes, 결손사료 goes (its rowid is then given to the added feed), 시험사료 is renamed,
     // and a second 보리 is added after the first.
     db.exec("DELETE FROM \"사료\" WHERE rowid = (SELECT MIN(rowid) FROM \"사료\")");
@@ -550,6 +559,12 @@ TEST(RationWindow, ActivationReloadsAChangedCatalogueAndKeepsTheRation) {
     addFeed(db, "보리", 2);
     w.activate();
 
+    // The renamed and the deleted feed left the ration on the screen: one message names them with
+    // their amounts, so that the next 사양등록 does not store the ration without them unnoticed.
+    EXPECT_EQ(f.messages.messages(),
+              QStringList{QStringLiteral("사료 목록이 바뀌어 다음 사료가 화면의 사양에서 빠졌습니다: "
+                                         "시험사료 (투입량 3), 결손사료 (투입량 1)\n"
+                                         "필요하면 사료 목록에서 다시 고른 뒤 사양등록을 누르십시오.")});
     EXPECT_EQ(ui.feeds()->count(), 27);
     EXPECT_EQ(w.feedCount(), 27);
     EXPECT_TRUE(ui.feeds()->isEnabled());

@@ -551,6 +551,10 @@ void RationWindow::firstDisplay() {
 void RationWindow::activate() {
     if (m_feedListLoaded && catalogueChanged())
         reloadFeedListKeepingRation();
+    // The contents of the feeds may have changed in the feed window even when the list did not: the
+    // balance row (and a print) follow the catalogue as it is now.
+    if (m_loadedId)
+        computeSupply();
 }
 
 void RationWindow::setUpWindow() {

@@ -49,8 +49,8 @@ public:
 
     // The set-up runs once, when the window is first displayed; a resize only lays the window out.
     void firstDisplay() override;
-    // Reloads the feed list when the catalogue changed since it was loaded, keeping the ration; a message
-    // names any feed that left it.
+    // Reloads the feed list when the catalogue changed since it was loaded, keeping the ration (a message
+    // names any feed that left it); with a horse loaded, then recomputes the supply from the catalogue.
     void activate() override;
 
     // --- Values of the loaded horse, read by the requirement engine -------------------------------

@@ -882,6 +882,34 @@ TEST(RationWindowHorse, ASavedRationSurvivesARestartOfTheProgram) {
     EXPECT_TRUE(messages.messages().isEmpty());
 }
 
+TEST(RationWindowHorse, ComingBackFromTheFeedWindowRecomputesTheBalanceFromTheCatalogue) {
+    FixedToday fixedToday(2026, 12, 13);
+    TempDir dir;
+    MessageCapture messages;
+    MainWindow frame(QString::fromStdString(dir.file("horse.db")));
+    Database& db = *frame.database();
+    addHorse(db, {.name = "한라", .number = "12", .ageMonths = 60});
+    frame.show();
+    frame.showWindow(MainWindow::Window::Ration);
+    auto* w = dynamic_cast<RationWindow*>(frame.workingWindow(MainWindow::Window::Ration));
+    ASSERT_NE(w, nullptr);
+    const Ui ui{w};
+    ui.search(q("한라"));
+    ASSERT_TRUE(w->loadedHorseId());
+    ui.pickFeed("보리");
+    ui.amount(0)->setText(q("2.5"));
+    const double before = w->supply()[2];
+
+    // The contents of 보리 change in the feed window; its name and place in the list stay.
+    frame.showWindow(MainWindow::Window::Feed);
+    db.exec("UPDATE \"사료\" SET \"조단백질\" = \"조단백질\" + 100 WHERE \"사료명\" = '보리'");
+    frame.showWindow(MainWindow::Window::Ration);
+    EXPECT_DOUBLE_EQ(w->supply()[2], before + 250.0);
+    ui.expectRowsMatchTheHorse(*w, db);
+    EXPECT_EQ(q(w->feedingReportData().balanceRow[2]), ui.cell(2, 2)); // a print copies the row as it is now
+    EXPECT_TRUE(messages.messages().isEmpty());
+}
+
 TEST(RationWindowHorse, ScreenshotOfALoadedPregnantMareWithARation) {
     FixedToday fixedToday(2026, 12, 13);
     TempDir dir;

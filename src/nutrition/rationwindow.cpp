@@ -424,9 +424,20 @@ void RationWindow::buildControls() {
     connect(m_combo5, &QComboBox::currentIndexChanged, this,
             [this](int position) { onStageChosen(position); });
     connect(m_check1, &QCheckBox::toggled, this, [this](bool ticked) { onPregnancyAttemptChanged(ticked); });
+    // A selection that changes (from code or by the user) recomputes through the toggle; a click on the
+    // button already selected toggles nothing and recomputes through the click. A press starts a click,
+    // so a click that also toggled does not run a second time.
+    connect(m_optionGroup, &QButtonGroup::idPressed, this, [this](int) { m_optionToggledInClick = false; });
     connect(m_optionGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked)
+        if (!checked)
+            return;
+        m_optionToggledInClick = true;
+        onOptionClicked();
+    });
+    connect(m_optionGroup, &QButtonGroup::idClicked, this, [this](int) {
+        if (!m_optionToggledInClick)
             onOptionClicked();
+        m_optionToggledInClick = false;
     });
     connect(m_feedList, &QListWidget::itemSelectionChanged, this, [this] { onFeedSelectionChanged(); });
     connect(m_text2, &QLineEdit::returnPressed, this, [this] { m_text4->setFocus(); });

@@ -37,9 +37,9 @@ namespace tavolin {
 //
 // Every control carries its name as objectName (control arrays as name_index: Option2_3, 투입량_14).
 // Setting a control from code runs its handling at once, as a user action would: choosing a stage
-// ticks or clears Check1, which shows or hides the date rows; selecting an Option2 button recomputes
-// (unless initialising); a change of the feed selection lays out the slots; any change of an amount
-// box recomputes the supply and the balance row.
+// ticks or clears Check1, which shows or hides the date rows; selecting an Option2 button, or a click on
+// the one already selected, recomputes (unless initialising); a change of the feed selection lays out the
+// slots; any change of an amount box recomputes the supply and the balance row.
 class RationWindow : public WorkingWindow {
     Q_OBJECT
 
@@ -237,6 +237,9 @@ private:
     // Amount texts for feeds about to be placed (restore, reload), by 사료 rowid.
     std::map<std::int64_t, std::string> m_pendingAmounts;
     bool m_placing = false;
+    // An Option2 button toggled on since the last press on one: the click that follows has already
+    // recomputed.
+    bool m_optionToggledInClick = false;
 
     // Horse lookup and loading.
     bool m_horseFilterActive = false;

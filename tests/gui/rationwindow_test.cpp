@@ -335,6 +335,37 @@ TEST(RationWindow, OptionClickRecomputesExceptWhileInitialising) {
     EXPECT_FALSE(ui.rowBlank(2));
 }
 
+TEST(RationWindow, AClickOnTheSelectedOptionRecomputesWithTheStageChosenByHand) {
+    RationFixture f;
+    const Controls& ui = f.ui;
+    RationWindow& w = *f.window;
+    f.showHorse(QStringLiteral("한라"), 0);
+    ASSERT_EQ(w.selectedOption(), 1);
+    ui.pick(QStringLiteral("시험사료"));
+    ui.amount(0)->setText(QStringLiteral("1"));
+    const NutrientVector resting = w.requirement();
+
+    // 경주마 chosen by hand, then a click on 평균, which is already selected: both rows follow the racehorse.
+    w.setStage(5);
+    RequirementState racehorse{w.requirement(), w.sweatLoss()};
+    computeRequirements({.stage = 5, .option = 1, .bodyWeightKg = 580, .ageMonths = 60}, racehorse);
+    ASSERT_NE(racehorse.requirement, resting);
+    setContent(f.store.db(), "시험사료", "조단백질", 300.0);
+    QTest::mouseClick(ui.option(1), Qt::LeftButton);
+    EXPECT_EQ(w.selectedOption(), 1);
+    EXPECT_EQ(w.requirement(), racehorse.requirement);
+    ui.expectRequirementRowShows(w);
+    EXPECT_DOUBLE_EQ(w.supply()[2], 300.0);
+    EXPECT_EQ(ui.cell(2, 2), q(balanceCell(300.0, w.requirement()[2], false).text));
+
+    // The keyboard does the same: space on the focused, selected button.
+    w.setStage(0);
+    ui.option(1)->setFocus();
+    QTest::keyClick(ui.option(1), Qt::Key_Space);
+    EXPECT_EQ(w.requirement(), resting);
+    ui.expectRequirementRowShows(w);
+}
+
 TEST(RationWindow, EnableNewHorseEntryReopensTheEntryAndComputesRequirementsOnly) {
     RationFixture f;
     const Controls& ui = f.ui;

@@ -1,5 +1,7 @@
 #include "core/numbers.h"
 
+#include "core/text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -155,6 +157,21 @@ double parseAmount(std::string_view text) {
 
 double leadingNumber(std::string_view text) {
     return toDouble(collectNumber(text, false));
+}
+
+std::optional<int> wholeNumber(std::string_view text, std::size_t maxDigits) {
+    text = trimmed(text);
+    while (text.size() > 1 && text.front() == '0')
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > maxDigits || maxDigits > 9)
+        return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 double roundHalfEven(double value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ double parseAmount(std::string_view text);
 // optional sign, digits with at most one decimal point and an optional exponent; the first other character
 // (a "," included) ends the number. Gives 0 when there are no digits, or when the number does not fit.
 double leadingNumber(std::string_view text);
+
+// A text that holds only a whole number (blanks around it and leading zeros allowed): its value, or nothing
+// when it holds anything else or more than `maxDigits` significant digits.
+std::optional<int> wholeNumber(std::string_view text, std::size_t maxDigits);
 
 // Rounds to the nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
 double roundHalfEven(double value);

@@ -1,5 +1,6 @@
 #include "horses/daterow.h"
 
+#include "core/numbers.h"
 #include "core/text.h"
 
 namespace tavolin {
@@ -9,21 +10,9 @@ namespace {
 constexpr int kYearsBack = 30;
 constexpr int kLastTypedYear = 9998; // 9999 is the year of the no-date sentinel
 
-// The whole number a box holds: digits only, blanks around them allowed.
+// The whole number a box holds: digits only, blanks around them and leading zeros allowed.
 std::optional<int> readBox(std::string_view text) {
-    text = trimmed(text);
-    // Leading zeros are allowed, so only the significant digits are limited.
-    while (text.size() > 1 && text.front() == '0')
-        text.remove_prefix(1);
-    if (text.empty() || text.size() > 6)
-        return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return wholeNumber(text, 6);
 }
 
 std::vector<std::string> numberTexts(int first, int last) {

@@ -1,5 +1,6 @@
 #include "nutrition/rationtext.h"
 
+#include "core/numbers.h"
 #include "core/text.h"
 
 #include <optional>
@@ -11,16 +12,7 @@ namespace {
 
 // The whole number of an index text, or nothing when it holds anything else.
 std::optional<int> readIndex(std::string_view text) {
-    text = trimmed(text);
-    if (text.empty() || text.size() > 9)
-        return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return wholeNumber(text, 9);
 }
 
 // Calls `visit(entryText)` for every entry of `text`, with or without its closing ";".

@@ -108,3 +108,30 @@ TEST(Trim, RemovesOnlyOuterBlanks) {
     EXPECT_EQ(trim(""), "");
     EXPECT_EQ(trim("a"), "a");
 }
+
+TEST(WholeNumber, AcceptsOnlyDigits) {
+    const struct {
+        const char* text;
+        std::size_t maxDigits;
+        std::optional<int> value;
+    } cases[] = {
+        {"7", 2, 7},
+        {" 07 ", 2, 7},
+        {"000", 2, 0},
+        {"12", 2, 12},
+        {"123", 2, std::nullopt},
+        {"", 2, {}},
+        {" ", 2, {}},
+        {"1a", 2, {}},
+        {"-1", 2, {}},
+        {"1.0", 3, {}},
+        {"1 2", 3, {}},
+        {"선택", 4, {}},
+        {"999999999", 9, 999999999},
+        {"1000000000", 9, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(wholeNumber(c.text, c.maxDigits), c.value);
+    }
+}

@@ -46,9 +46,9 @@ void printError(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-// Writes the feed nutrient report of the database at `databasePath` to `pdfPath` without opening a window;
-// the database is only read. Gives the program's exit code.
-int exportFeedReport(const QString& databasePath, const QString& pdfPath) {
+// Opens the database at `databasePath` read-only, checks its tables and runs `work` on it; a missing or
+// unusable file is reported on standard error. Gives the program's exit code.
+template <typename Work> int withReadOnlyDatabase(const QString& databasePath, Work work) {
     if (!QFileInfo(databasePath).isFile()) {
         printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(databasePath));
         return 1;
@@ -56,17 +56,26 @@ int exportFeedReport(const QString& databasePath, const QString& pdfPath) {
     try {
         tavolin::Database db(databasePath.toStdString(), tavolin::Database::Mode::ReadOnly);
         tavolin::validateSchema(db);
+        return work(db);
+    } catch (const tavolin::StoreError& error) {
+        tavolin::setMessageHandler({});
+        printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
+                       .arg(databasePath, QString::fromStdString(error.what())));
+        return 1;
+    }
+}
+
+// Writes the feed nutrient report of the database at `databasePath` to `pdfPath` without opening a window;
+// the database is only read. Gives the program's exit code.
+int exportFeedReport(const QString& databasePath, const QString& pdfPath) {
+    return withReadOnlyDatabase(databasePath, [&](tavolin::Database& db) {
         QString error;
         if (!tavolin::exportFeedReportPdf(db, pdfPath, &error)) {
             printError(error);
             return 1;
         }
-    } catch (const tavolin::StoreError& error) {
-        printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
-                       .arg(databasePath, QString::fromStdString(error.what())));
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 // Writes the feeding plan of the horse that `key` finds (as the search box finds it: the last of several
@@ -74,13 +83,7 @@ int exportFeedReport(const QString& databasePath, const QString& pdfPath) {
 // saved ration, and requirement and balance computed with the stage panel's default option. The database
 // is only read. Gives the program's exit code.
 int exportFeedingReport(const QString& databasePath, const QString& key, const QString& pdfPath) {
-    if (!QFileInfo(databasePath).isFile()) {
-        printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(databasePath));
-        return 1;
-    }
-    try {
-        tavolin::Database db(databasePath.toStdString(), tavolin::Database::Mode::ReadOnly);
-        tavolin::validateSchema(db);
+    return withReadOnlyDatabase(databasePath, [&](tavolin::Database& db) {
         if (tavolin::findHorses(db, key.toStdString()).empty()) {
             printError(
                 QStringLiteral("'%1'(으)로 찾은 개체가 없습니다. 마명이나 마번을 확인하십시오.").arg(key));
@@ -99,13 +102,8 @@ int exportFeedingReport(const QString& databasePath, const QString& key, const Q
             printError(error);
             return 1;
         }
-    } catch (const tavolin::StoreError& error) {
-        tavolin::setMessageHandler({});
-        printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
-                       .arg(databasePath, QString::fromStdString(error.what())));
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 } // namespace

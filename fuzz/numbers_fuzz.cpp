@@ -84,6 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkFormatRoundTrip(amount);
     checkFormatRoundTrip(leading);
 
+    // Whole numbers of date boxes and saved ration positions: only digits (blanks around, leading zeros),
+    // read as the lenient reader reads them, never more significant digits than allowed.
+    for (std::size_t maxDigits = 1; maxDigits <= 10; ++maxDigits) {
+        const auto whole = wholeNumber(text, maxDigits);
+        if (!whole)
+            continue;
+        FUZZ_CHECK(maxDigits <= 9 && *whole >= 0);
+        FUZZ_CHECK(std::to_string(*whole).size() <= maxDigits);
+        FUZZ_CHECK(static_cast<double>(*whole) == leading);
+        FUZZ_CHECK(text.find_first_not_of(" 0123456789") == std::string_view::npos);
+    }
+
     // The horse number box: blank is NULL, a number reads as leadingNumber reads it, anything else fails.
     if (const auto number = readNumberBox(text)) {
         if (isNull(*number))

@@ -2,6 +2,7 @@
 // OUT.pdf
 
 #include "nutrition/rationwindow.h"
+#include "programrun.h"
 #include "reportpdf.h"
 #include "reports/feedingplan.h"
 #include "store/database.h"
@@ -19,34 +20,6 @@ namespace {
 
 QString q(const std::string& utf8) {
     return QString::fromStdString(utf8);
-}
-
-struct ProgramRun {
-    int exitCode = -1;
-    QString standardError;
-};
-
-ProgramRun runProgram(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TAVOLIN_EXE), arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "the program did not finish";
-        return {};
-    }
-    ProgramRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.standardError = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The labels the plan of the horse `key` finds carries, from a ration window in this process.

@@ -1,3 +1,4 @@
+#include "programrun.h"
 #include "reportpdf.h"
 #include "support/testsupport.h"
 
@@ -12,39 +13,6 @@ namespace {
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-struct ProgramRun {
-    int exitCode = -1;
-    QString standardError;
-};
-
-// Runs the built program with `arguments`; `offscreen` false runs it with no display and no platform named.
-ProgramRun runProgram(const QStringList& arguments, bool offscreen = true) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    if (offscreen)
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TAVOLIN_EXE), arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "the program did not finish";
-        return {};
-    }
-    ProgramRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.standardError = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

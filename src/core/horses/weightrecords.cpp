@@ -6,8 +6,6 @@
 
 #include "core/text.h"
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cmath>
 
@@ -85,15 +83,14 @@ std::int64_t addWeightRecord(Database& db, std::int64_t horseId, const WeightRec
         return 0;
     Statement insert =
         db.prepare("INSERT INTO \"체중기록\" (\"개체\", \"측정일\", \"체중\", \"흉위\", \"체장\", "
-                   "\"방법\") VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                   "\"방법\") VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING \"번호\"");
     insert.bind(1, horseId)
         .bind(2, formatIsoDate(record.date))
         .bind(3, record.weightKg)
         .bind(4, record.girthCm ? Value{*record.girthCm} : Value{})
         .bind(5, record.lengthCm ? Value{*record.lengthCm} : Value{})
         .bind(6, std::int64_t{static_cast<int>(record.method)});
-    insert.step();
-    const std::int64_t id = db.lastInsertRowId();
+    const std::int64_t id = toInt(insert.runReturning());
     if (updateHorse)
         setHorseWeight(db, horseId, record.weightKg);
     transaction.commit();
@@ -112,7 +109,7 @@ bool updateWeightRecord(Database& db, std::int64_t horseId, const WeightRecord& 
         .bind(6, record.id)
         .bind(7, horseId);
     update.step();
-    if (sqlite3_changes(db.handle()) == 0)
+    if (update.changes() == 0)
         return false;
     if (updateHorse)
         setHorseWeight(db, horseId, record.weightKg);
@@ -125,7 +122,7 @@ bool deleteWeightRecord(Database& db, std::int64_t horseId, std::int64_t recordI
     Statement remove = db.prepare("DELETE FROM \"체중기록\" WHERE \"번호\" = ?1 AND \"개체\" = ?2");
     remove.bind(1, recordId).bind(2, horseId);
     remove.step();
-    if (sqlite3_changes(db.handle()) == 0)
+    if (remove.changes() == 0)
         return false;
     transaction.commit();
     return true;

@@ -76,8 +76,8 @@ LoadedHorse readHorseRow(const Statement& select, const Date& today) {
     return horse;
 }
 
-void addRecentWeight(Database& db, LoadedHorse& horse, const Date& today) {
-    if (const auto record = recentWeightRecord(db, horse.id, today))
+void addRecentWeight(RecentWeights& weights, LoadedHorse& horse) {
+    if (const auto record = weights.of(horse.id))
         horse.recentWeightKg = record->weightKg;
 }
 
@@ -96,7 +96,8 @@ std::optional<LoadedHorse> loadHorse(Database& db, std::int64_t id, const Date& 
     if (!select.step())
         return std::nullopt;
     LoadedHorse horse = readHorseRow(select, today);
-    addRecentWeight(db, horse, today);
+    RecentWeights weights(db, today);
+    addRecentWeight(weights, horse);
     return horse;
 }
 
@@ -108,9 +109,10 @@ std::vector<LoadedHorse> loadAllHorses(Database& db, const Date& today) {
 
 void forEachHorse(Database& db, const Date& today, const std::function<void(LoadedHorse&&)>& visit) {
     Statement select = db.prepare(kHorseColumns);
+    RecentWeights weights(db, today);
     while (select.step()) {
         LoadedHorse horse = readHorseRow(select, today);
-        addRecentWeight(db, horse, today);
+        addRecentWeight(weights, horse);
         visit(std::move(horse));
     }
 }

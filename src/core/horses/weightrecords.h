@@ -3,6 +3,7 @@
 #include "core/dates.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 namespace tavolin {
 
 class Database;
+class Statement;
 
 // Body weight from heart girth and body length (both in cm): girth² × length ÷ divisor, in kg. The
 // divisor of adult horses, 11,880, is the Carroll & Huntington (1988) form of the extension services'
@@ -86,5 +88,20 @@ MeasuredDateReading readMeasuredDate(std::string_view text, const Date& today);
 inline constexpr int kRecentWeightDays = 60;
 // The latest record of the horse dated within kRecentWeightDays before `today`; empty when there is none.
 std::optional<WeightRecord> recentWeightRecord(Database& db, std::int64_t horseId, const Date& today);
+
+// The same for many horses in turn (the whole stable), the query prepared once.
+class RecentWeights {
+public:
+    RecentWeights(Database& db, const Date& today);
+    ~RecentWeights();
+    RecentWeights(const RecentWeights&) = delete;
+    RecentWeights& operator=(const RecentWeights&) = delete;
+    std::optional<WeightRecord> of(std::int64_t horseId);
+
+private:
+    std::unique_ptr<Statement> m_select;
+    Date m_earliest;
+    Date m_today;
+};
 
 } // namespace tavolin

@@ -149,6 +149,10 @@ TEST(StableWindow, SortsByAnyColumnAsNumbersOrText) {
               (QStringList{QStringLiteral("18"), QStringLiteral("17"), QStringLiteral("16"),
                            QStringLiteral("15"), QStringLiteral("14"), QStringLiteral("13"),
                            QStringLiteral("12"), QStringLiteral("11")}));
+    // Computed afresh, the rows come in the order the table shows.
+    frame.stable->refresh();
+    EXPECT_EQ(frame.column(StableOverviewModel::Number).first(), QStringLiteral("18"));
+    EXPECT_EQ(frame.column(StableOverviewModel::Number).last(), QStringLiteral("11"));
 
     // Every column sorts without losing a row.
     for (int c = 0; c < StableOverviewModel::ColumnCount; ++c) {

@@ -76,8 +76,8 @@ LoadedHorse readHorseRow(const Statement& select, const Date& today) {
     return horse;
 }
 
-void addRecentWeight(RecentWeights& weights, LoadedHorse& horse) {
-    if (const auto record = weights.of(horse.id))
+void addRecentWeight(Database& db, LoadedHorse& horse, const Date& today) {
+    if (const auto record = recentWeightRecord(db, horse.id, today))
         horse.recentWeightKg = record->weightKg;
 }
 
@@ -96,8 +96,7 @@ std::optional<LoadedHorse> loadHorse(Database& db, std::int64_t id, const Date& 
     if (!select.step())
         return std::nullopt;
     LoadedHorse horse = readHorseRow(select, today);
-    RecentWeights weights(db, today);
-    addRecentWeight(weights, horse);
+    addRecentWeight(db, horse, today);
     return horse;
 }
 
@@ -109,10 +108,11 @@ std::vector<LoadedHorse> loadAllHorses(Database& db, const Date& today) {
 
 void forEachHorse(Database& db, const Date& today, const std::function<void(LoadedHorse&&)>& visit) {
     Statement select = db.prepare(kHorseColumns);
-    RecentWeights weights(db, today);
+    const auto recent = recentWeights(db, today); // one query, not one per horse
     while (select.step()) {
         LoadedHorse horse = readHorseRow(select, today);
-        addRecentWeight(weights, horse);
+        if (const auto weight = recent.find(horse.id); weight != recent.end())
+            horse.recentWeightKg = weight->second;
         visit(std::move(horse));
     }
 }

@@ -3,6 +3,7 @@
 #include "core/horses/horsebody.h"
 #include "core/numbers.h"
 #include "core/store/database.h"
+#include "core/store/weighings.h"
 
 #include "core/text.h"
 
@@ -14,31 +15,6 @@
 namespace tavolin {
 
 namespace {
-
-constexpr std::string_view kWeightRecordsOfHorse = "SELECT \"번호\", \"측정일\", \"체중\", \"흉위\", "
-                                                   "\"체장\", \"방법\" FROM \"체중기록\" WHERE \"개체\" = ?1 "
-                                                   "ORDER BY \"측정일\", \"번호\"";
-
-std::vector<WeightRecord> readWeightRecords(Statement& select) {
-    std::vector<WeightRecord> records;
-    while (select.step()) {
-        const auto date = parseIsoDate(toText(select.column(1)));
-        const double weight = toDouble(select.column(2));
-        if (!date || !std::isfinite(weight))
-            continue; // a hand-edited row that cannot be drawn
-        WeightRecord record;
-        record.id = toInt(select.column(0));
-        record.date = *date;
-        record.weightKg = weight;
-        if (!isNull(select.column(3)))
-            record.girthCm = toDouble(select.column(3));
-        if (!isNull(select.column(4)))
-            record.lengthCm = toDouble(select.column(4));
-        record.method = toInt(select.column(5)) == 1 ? WeightMethod::GirthAndLength : WeightMethod::Scale;
-        records.push_back(record);
-    }
-    return records;
-}
 
 std::optional<double> readLength(std::string_view text) {
     const auto value = plainAmount(text, "cm");
@@ -197,30 +173,60 @@ MeasuredDateReading readMeasuredDate(std::string_view text, const Date& today) {
     return reading;
 }
 
-std::optional<WeightRecord> recentWeightRecord(Database& db, std::int64_t horseId, const Date& today) {
-    return RecentWeights(db, today).of(horseId);
+namespace {
+
+Date recentSince(const Date& today) {
+    return std::chrono::sys_days(today) - std::chrono::days(kRecentWeightDays);
 }
 
-RecentWeights::RecentWeights(Database& db, const Date& today)
-    : m_select(std::make_unique<Statement>(db, kWeightRecordsOfHorse)),
-      m_earliest(std::chrono::sys_days(today) - std::chrono::days(kRecentWeightDays)), m_today(today) {}
+bool isRecent(const Date& date, const Date& today) {
+    return date >= recentSince(today) && date <= today;
+}
 
-RecentWeights::~RecentWeights() = default;
+} // namespace
 
-std::optional<WeightRecord> RecentWeights::of(std::int64_t horseId) {
-    m_select->reset();
-    m_select->bind(1, horseId);
+std::optional<WeightRecord> recentWeightRecord(Database& db, std::int64_t horseId, const Date& today) {
     std::optional<WeightRecord> recent;
-    for (const WeightRecord& record : readWeightRecords(*m_select))
-        if (record.date >= m_earliest && record.date <= m_today)
+    for (const WeightRecord& record : weightRecords(db, horseId))
+        if (isRecent(record.date, today))
             recent = record;
     return recent;
 }
 
+std::unordered_map<std::int64_t, double> recentWeights(Database& db, const Date& today) {
+    // The records weightRecords keeps, in its order: the last recent one of each horse stays.
+    std::unordered_map<std::int64_t, double> weights;
+    forEachWeighingSince(db, static_cast<int>(recentSince(today).year()),
+                         [&](const StoredWeighing& weighing) {
+                             const auto date = parseIsoDate(weighing.date);
+                             if (date && std::isfinite(weighing.weightKg) && isRecent(*date, today))
+                                 weights[weighing.horse] = weighing.weightKg;
+                         });
+    return weights;
+}
+
 std::vector<WeightRecord> weightRecords(Database& db, std::int64_t horseId) {
-    Statement select = db.prepare(kWeightRecordsOfHorse);
+    Statement select = db.prepare("SELECT \"번호\", \"측정일\", \"체중\", \"흉위\", \"체장\", \"방법\" FROM "
+                                  "\"체중기록\" WHERE \"개체\" = ?1 ORDER BY \"측정일\", \"번호\"");
     select.bind(1, horseId);
-    return readWeightRecords(select);
+    std::vector<WeightRecord> records;
+    while (select.step()) {
+        const auto date = parseIsoDate(toText(select.column(1)));
+        const double weight = toDouble(select.column(2));
+        if (!date || !std::isfinite(weight))
+            continue; // a hand-edited row that cannot be drawn
+        WeightRecord record;
+        record.id = toInt(select.column(0));
+        record.date = *date;
+        record.weightKg = weight;
+        if (!isNull(select.column(3)))
+            record.girthCm = toDouble(select.column(3));
+        if (!isNull(select.column(4)))
+            record.lengthCm = toDouble(select.column(4));
+        record.method = toInt(select.column(5)) == 1 ? WeightMethod::GirthAndLength : WeightMethod::Scale;
+        records.push_back(record);
+    }
+    return records;
 }
 
 } // namespace tavolin

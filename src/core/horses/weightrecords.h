@@ -3,16 +3,15 @@
 #include "core/dates.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tavolin {
 
 class Database;
-class Statement;
 
 // Body weight from heart girth and body length (both in cm): girth² × length ÷ divisor, in kg. The
 // divisor of adult horses, 11,880, is the Carroll & Huntington (1988) form of the extension services'
@@ -89,19 +88,7 @@ inline constexpr int kRecentWeightDays = 60;
 // The latest record of the horse dated within kRecentWeightDays before `today`; empty when there is none.
 std::optional<WeightRecord> recentWeightRecord(Database& db, std::int64_t horseId, const Date& today);
 
-// The same for many horses in turn (the whole stable), the query prepared once.
-class RecentWeights {
-public:
-    RecentWeights(Database& db, const Date& today);
-    ~RecentWeights();
-    RecentWeights(const RecentWeights&) = delete;
-    RecentWeights& operator=(const RecentWeights&) = delete;
-    std::optional<WeightRecord> of(std::int64_t horseId);
-
-private:
-    std::unique_ptr<Statement> m_select;
-    Date m_earliest;
-    Date m_today;
-};
+// The weight of recentWeightRecord of every horse that has one, by 번호, read at once for the whole stable.
+std::unordered_map<std::int64_t, double> recentWeights(Database& db, const Date& today);
 
 } // namespace tavolin

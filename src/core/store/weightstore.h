@@ -4,7 +4,9 @@
 #include "core/dates.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tavolin {
@@ -38,5 +40,17 @@ std::vector<WeightRecord> weightRecords(Database& db, std::int64_t horseId);
 bool updateWeightRecord(Database& db, std::int64_t horseId, const WeightRecord& record, bool updateHorse);
 // Deletes the record `recordId` of horse `horseId`; 개체.체중 is left as it is. False when there is none.
 bool deleteWeightRecord(Database& db, std::int64_t horseId, std::int64_t recordId);
+
+// One row of 체중기록 as stored.
+struct StoredWeighing {
+    std::int64_t horse = 0; // 개체
+    std::string date;       // 측정일 as stored
+    double weightKg = 0.0;  // 체중
+};
+
+// Every weighing whose 측정일 text is not before `fromYear` (a date of that year or later starts with its
+// four digits), horse by horse, each horse's in 측정일 and then 번호 order.
+void forEachWeighingSince(Database& db, int fromYear,
+                          const std::function<void(const StoredWeighing&)>& visit);
 
 } // namespace tavolin

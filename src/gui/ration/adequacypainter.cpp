@@ -204,6 +204,9 @@ public:
         m_layout.endLayout();
     }
 
+    // As QFontMetricsF::horizontalAdvance gives it: the same shaping, without laying it out again.
+    double advance() const { return m_advance; }
+
     bool is(const QString& text, const QFont& font, const QPaintDevice* device) const {
         return m_device == device && m_text == text && m_font == font;
     }
@@ -339,9 +342,8 @@ QString percentText(double percent) {
     return number(percent, percent >= 1000.0 ? 0 : 1) + QStringLiteral(" %");
 }
 
-// `font`, or a smaller one in which `text` fits `width`.
-QFont fittedFont(const QFont& font, const QFontMetricsF& metrics, const QString& text, double width) {
-    const double w = metrics.horizontalAdvance(text);
+// `font`, or a smaller one in which a text `w` wide in it fits `width`.
+QFont fittedFont(const QFont& font, double w, double width) {
     if (w <= width || w <= 0.0)
         return font;
     QFont smaller = font;
@@ -457,7 +459,7 @@ struct AdequacyPaintCache::State {
     std::array<QString, kCheckCount> checkTexts;
     // The check layouts the last drawing made or used.
     std::vector<CheckLayout> layouts;
-    // Each place of a text, with its text as last laid out; each row's figure with the font it fits in.
+    // Each place of a text, with its text as last laid out.
     TextSlot heading;
     TextSlot checksHeading;
     std::array<TextSlot, 4> marks;
@@ -465,7 +467,6 @@ struct AdequacyPaintCache::State {
     std::array<TextSlot, kAdequacyBars> names;
     std::array<TextSlot, kAdequacyBars> percents;
     std::array<TextSlot, kAdequacyBars> words;
-    std::array<std::optional<std::tuple<QString, QFont, QFont>>, kAdequacyBars> fittedFonts;
 };
 
 AdequacyPaintCache::AdequacyPaintCache() : m_state(std::make_unique<State>()) {}
@@ -674,15 +675,10 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
         const QRectF column(scale.left + scale.width, top, percentWidth, h);
         const QString percent = drawn ? percentText(*line.percent) : QStringLiteral("-");
         // The figure in its font: one too wide for the column is drawn smaller, never over the bar.
-        QFont percentFont;
-        if (cache && cache->fittedFonts[at] && std::get<0>(*cache->fittedFonts[at]) == percent &&
-            std::get<1>(*cache->fittedFonts[at]) == font) {
-            percentFont = std::get<2>(*cache->fittedFonts[at]);
-        } else {
-            percentFont = fittedFont(font, metrics, percent, percentWidth - pad);
-            if (cache)
-                cache->fittedFonts[at].emplace(percent, font, percentFont);
-        }
+        const double percentAdvance =
+            cache ? cache->percents[at].layOut(percent, font, painter.device()).advance()
+                  : metrics.horizontalAdvance(percent);
+        const QFont percentFont = fittedFont(font, percentAdvance, percentWidth - pad);
         if (!shows(row)) {
             geometry.percentTexts[at] =
                 (cache ? cache->percents[at]

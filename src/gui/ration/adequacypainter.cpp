@@ -108,6 +108,8 @@ std::shared_ptr<QTextLayout> layOutCheck(const QString& text, const QFont& font,
     wrap.setWrapMode(QTextOption::WordWrap);
     auto layout = std::make_shared<QTextLayout>(text, font, device);
     layout->setTextOption(wrap);
+    // The shaped glyphs stay with the layout: drawing it does not shape the sentence again.
+    layout->setCacheEnabled(true);
     height = 0.0;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {

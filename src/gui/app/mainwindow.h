@@ -31,7 +31,8 @@ public:
 
     bool startupFailed() const { return m_startupFailed; }
     const QString& databasePath() const { return m_databasePath; }
-    // The open store, once finishStartup() has run (it runs here when it has not yet).
+    // The open store, once finishStartup() has run (it runs here when it has not yet); null when the start
+    // failed.
     Database* database();
 
     // The start-up work that need not hold up the first paint: today's backup (unless the migration took

@@ -293,7 +293,8 @@ struct YesterdaysFile {
         MainWindow first(QString::fromStdString(path));
         Database& db = *first.database();
         yearling = addHorse(db, {.name = "한라", .birth = "2024-12-31", .ageMonths = 3, .status = 2});
-        adult = addHorse(db, {.name = "백록", .birth = "2015-05-05", .ageMonths = 7, .status = 0});
+        adult = addHorse(
+            db, {.name = "백록", .birth = "2015-05-05", .ageMonths = 7, .status = 0, .ration = "0/5;"});
     }
     std::string todaysBackup() const { return backupFolder(path) + "/horse-2026-12-13.db"; }
 };
@@ -352,7 +353,13 @@ TEST(MainWindow, ACommandBeforeTheFirstPaintSeesTheRecordsOfToday) {
     EXPECT_EQ(ration->ageMonths(), 25);
     window.showHorseInRationWindow(file.adult);
     EXPECT_EQ(ration->ageMonths(), 140);
-    EXPECT_EQ(messages.messages().size(), 1);
+    EXPECT_EQ(messages.messages().size(), 1); // the start's, once
+    // 사양등록 keeps that age with the ration.
+    ASSERT_TRUE(ration->saveRation());
+    Statement history = window.database()->prepare("SELECT \"월령\" FROM \"사양이력\" WHERE \"개체\" = ?1");
+    history.bind(1, file.adult);
+    ASSERT_TRUE(history.step());
+    EXPECT_EQ(toInt(history.column(0)), 140);
 }
 
 TEST(MainWindow, TwoPathsToOneFileShareOneLock) {

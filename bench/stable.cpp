@@ -1,31 +1,50 @@
-// The whole stable: computing the overview of 10,000 horses with 15-feed rations and filling the table
-// model with it, beside a bare SQLite read of the same rows; the barn sheet of 1,000 horses to PDF.
+// The whole stable: what the user waits for when 마사 현황 is chosen (every horse read, computed, put in
+// the table and sorted as the window sorts it: by 마명, or by another column the user clicked) at 1,000,
+// 10,000 and 100,000 horses with 15-feed rations, beside a bare SQLite read of the same rows in the same
+// run; the barn sheet of 1,000 horses to PDF.
 #include "core/horses/horseload.h"
 #include "core/nutrition/rationtext.h"
 #include "core/stable/stableoverview.h"
 #include "core/store/database.h"
 #include "gui/reports/stablereports.h"
 #include "gui/stable/stablemodel.h"
+#include "gui/stable/stablewindow.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
 
 using namespace tavolin;
 using namespace tavolin::test;
 
 namespace {
 
-constexpr int kHorses = 10000;
+const Date kToday = ymd(2026, 12, 13);
+
+// Korean names of two or three syllables, many of them borne by several horses, as in a real stable.
+std::string horseName(int i) {
+    static const char* const syllables[] = {"한", "라", "백", "두", "천", "마", "금", "별", "바", "람",
+                                            "구", "름", "달", "빛", "솔", "새", "온", "누", "리"};
+    constexpr int n = static_cast<int>(std::size(syllables));
+    std::string name = std::string(syllables[i % n]) + syllables[(i / n) % n];
+    if (i % 3 != 0)
+        name += syllables[(i / (n * n)) % n];
+    return name;
+}
 
 struct Stable {
     TempStore store;
-    Stable() {
-        // Every horse a different 15 of the 25 delivered feeds, amounts varying.
+    explicit Stable(int horses) {
+        // Every horse a different 15 of the 25 delivered feeds, amounts varying; one horse in four weighed
+        // every quarter over the last year; stalls in rows A to H.
         Transaction transaction(store.db());
-        for (int i = 0; i < kHorses; ++i) {
+        for (int i = 0; i < horses; ++i) {
             std::vector<RationEntry> ration;
             for (int k = 0; k < 15; ++k)
                 ration.push_back(
@@ -33,7 +52,7 @@ struct Stable {
             std::sort(ration.begin(), ration.end(),
                       [](const RationEntry& a, const RationEntry& b) { return a.index < b.index; });
             HorseRow horse;
-            horse.name = "말" + std::to_string(i);
+            horse.name = horseName(i);
             horse.number = std::to_string(i + 1);
             horse.birth = "2015-03-12";
             horse.ageMonths = 20 + i % 200;
@@ -42,60 +61,100 @@ struct Stable {
             addHorse(store.db(), horse);
         }
         store.db().prepare("UPDATE \"사료\" SET \"단가\" = 500 + rowid").step();
+        store.db()
+            .prepare(
+                "UPDATE \"개체\" SET \"마방\" = char(65 + \"번호\" % 8) || '-' || (\"번호\" / 8 % 200 + 1)")
+            .step();
+        Statement weigh = store.db().prepare(
+            "INSERT INTO \"체중기록\" (\"개체\", \"측정일\", \"체중\", \"방법\") "
+            "SELECT \"번호\", ?1, 450 + \"번호\" % 100, 0 FROM \"개체\" WHERE \"번호\" % 4 = 0");
+        for (const char* date : {"2026-01-20", "2026-04-20", "2026-07-20", "2026-10-20"}) {
+            weigh.reset();
+            weigh.bind(1, std::string(date));
+            weigh.step();
+        }
         transaction.commit();
     }
 };
 
-Stable& stable() {
-    static Stable instance;
-    return instance;
+Stable& stable(int horses) {
+    static std::map<int, std::unique_ptr<Stable>> stables;
+    auto& instance = stables[horses];
+    if (!instance)
+        instance = std::make_unique<Stable>(horses);
+    return *instance;
 }
 
-const Date kToday = ymd(2026, 12, 13);
-
-void BM_OverviewComputeAndFill(benchmark::State& state) {
-    Database& db = stable().store.db();
-    StableOverviewModel model;
+// StableWindow::refresh as the window runs it when chosen: read, rules, table filled and sorted.
+void refreshSortedBy(benchmark::State& state, int column) {
+    Database& db = stable(static_cast<int>(state.range(0))).store.db();
+    StableWindow window(db);
+    window.table()->sortByColumn(column, Qt::AscendingOrder);
     for (auto _ : state) {
-        model.setRows(computeStableOverview(db, kToday));
-        benchmark::DoNotOptimize(model.rowCount());
+        window.refresh();
+        benchmark::DoNotOptimize(window.filter()->rowCount());
     }
-    state.counters["horses"] = static_cast<double>(model.rowCount());
+    state.counters["horses"] = static_cast<double>(window.model()->rowCount());
 }
-BENCHMARK(BM_OverviewComputeAndFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same columns of the same rows, read and kept, nothing computed.
+// By 마명, the window's own order.
+void BM_OverviewRefreshByName(benchmark::State& state) {
+    refreshSortedBy(state, StableOverviewModel::Name);
+}
+BENCHMARK(BM_OverviewRefreshByName)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// By 사양단계: text with many horses alike.
+void BM_OverviewRefreshByStage(benchmark::State& state) {
+    refreshSortedBy(state, StableOverviewModel::Stage);
+}
+BENCHMARK(BM_OverviewRefreshByStage)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The columns the overview reads of the same rows, read and kept, nothing computed.
 void BM_BareReadOfTheSameRows(benchmark::State& state) {
-    Database& db = stable().store.db();
+    Database& db = stable(static_cast<int>(state.range(0))).store.db();
     for (auto _ : state) {
         Statement select = db.prepare(
             "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", \"임신시도\", "
-            "\"종부일1\", "
-            "\"분만일\", \"이유일\", \"특이사항\", \"체중\", \"급여횟수\", \"성별\", \"번호\" FROM \"개체\"");
+            "\"종부일1\", \"분만일\", \"이유일\", \"특이사항\", \"체중\", \"급여횟수\", \"성별\", \"번호\", "
+            "\"사양단계\", \"사양수준\", \"마방\" FROM \"개체\"");
         std::vector<std::vector<Value>> rows;
         while (select.step()) {
             std::vector<Value> row;
-            row.reserve(15);
-            for (int c = 0; c < 15; ++c)
+            row.reserve(18);
+            for (int c = 0; c < 18; ++c)
                 row.push_back(select.column(c));
             rows.push_back(std::move(row));
         }
         benchmark::DoNotOptimize(rows);
     }
 }
-BENCHMARK(BM_BareReadOfTheSameRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareReadOfTheSameRows)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Only the reading of the horses as the overview reads them (no requirement, supply or adequacy).
 void BM_LoadAllHorses(benchmark::State& state) {
-    Database& db = stable().store.db();
+    Database& db = stable(static_cast<int>(state.range(0))).store.db();
     for (auto _ : state)
         benchmark::DoNotOptimize(loadAllHorses(db, kToday));
 }
-BENCHMARK(BM_LoadAllHorses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAllHorses)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BarnSheetOf1000HorsesToPdf(benchmark::State& state) {
-    std::vector<OverviewRow> rows = computeStableOverview(stable().store.db(), kToday);
-    rows.resize(1000);
+    std::vector<OverviewRow> rows = computeStableOverview(stable(1000).store.db(), kToday);
     const QString path = QDir::temp().filePath(QStringLiteral("tavolin-bench-barnsheet.pdf"));
     for (auto _ : state) {
         QString error;
@@ -111,6 +170,7 @@ BENCHMARK(BM_BarnSheetOf1000HorsesToPdf)->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const FixedToday today(kToday);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -151,3 +151,47 @@ TEST(GrowingWeight, OnlyTheGrowingStageChecksAgainstTheCurrentWeight) {
     computeRequirements({.stage = kGrowingStage, .option = 0, .bodyWeightKg = 580, .ageMonths = 18}, state);
     EXPECT_NEAR(state.requirement[18] / 45.0, curve, 1e-9);
 }
+
+// The whole stable's recent weights, read at once, are each horse's own recent weighing: stored dates as
+// typed by hand ("2026-12-5" after "2026-12-10" in the stored order), weighings of last year within the 60
+// days and before them, a date after today, an unreadable date, and a horse weighed only long ago.
+TEST(WeightRecords, RecentWeightsOfTheStableAreEachHorsesRecentRecord) {
+    TempStore store;
+    Database& db = store.db();
+    const Date today = ymd(2027, 1, 20); // 60 days back is 2026-11-21
+    struct Weighing {
+        int horse; // index into the horses added
+        const char* date;
+        double kg;
+    };
+    const Weighing weighings[] = {
+        {0, "2026-12-10", 501}, {0, "2026-12-5", 502},  {0, "2026-11-20", 503}, // the text order decides
+        {1, "2026-11-21", 511}, {1, "2026-11-20", 512},                         // the first day counts
+        {2, "2027-01-21", 521}, {2, "2027-01-20", 522}, {2, "2026-13-01", 523}, // tomorrow; no such day
+        {3, "2025-12-30", 531}, {3, "2026-01-02", 532},                         // long ago only
+        {4, "2026-12-31", 541}, {4, "2027-1-2", 542},   {4, "1월 3일", 543},
+    };
+    std::vector<std::int64_t> horses;
+    for (int i = 0; i < 6; ++i) // the last one never weighed
+        horses.push_back(addHorse(db, {.name = "말" + std::to_string(i), .status = 0}));
+    Statement insert =
+        db.prepare("INSERT INTO \"체중기록\" (\"개체\", \"측정일\", \"체중\") VALUES (?1, ?2, ?3)");
+    for (const Weighing& w : weighings) {
+        insert.reset();
+        insert.bind(1, horses[static_cast<std::size_t>(w.horse)]).bind(2, std::string(w.date)).bind(3, w.kg);
+        insert.step();
+    }
+
+    const auto recent = recentWeights(db, today);
+    const std::optional<double> expected[] = {502, 511, 522, std::nullopt, 542, std::nullopt};
+    for (std::size_t i = 0; i < horses.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto one = recentWeightRecord(db, horses[i], today);
+        const auto found = recent.find(horses[i]);
+        const std::optional<double> all =
+            found == recent.end() ? std::nullopt : std::optional<double>(found->second);
+        EXPECT_EQ(all, expected[i]);
+        EXPECT_EQ(one ? std::optional<double>(one->weightKg) : std::nullopt, expected[i]);
+    }
+    EXPECT_EQ(recent.size(), 4u);
+}

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/nutrition/stagepanel.h"
 #include "core/stable/stableoverview.h"
+#include "core/stable/stallorder.h"
 #include "core/store/database.h"
 #include "core/store/schema.h"
 #include "gui/app/mainwindow.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
 
@@ -147,6 +149,10 @@ TEST(StableWindow, SortsByAnyColumnAsNumbersOrText) {
               (QStringList{QStringLiteral("18"), QStringLiteral("17"), QStringLiteral("16"),
                            QStringLiteral("15"), QStringLiteral("14"), QStringLiteral("13"),
                            QStringLiteral("12"), QStringLiteral("11")}));
+    // Computed afresh, the rows come in the order the table shows.
+    frame.stable->refresh();
+    EXPECT_EQ(frame.column(StableOverviewModel::Number).first(), QStringLiteral("18"));
+    EXPECT_EQ(frame.column(StableOverviewModel::Number).last(), QStringLiteral("11"));
 
     // Every column sorts without losing a row.
     for (int c = 0; c < StableOverviewModel::ColumnCount; ++c) {
@@ -469,6 +475,101 @@ TEST(StableWindow, StallColumnSortsAsTheBarnSheet) {
                            QStringLiteral("B-1")}));
     EXPECT_EQ(frame.table()->model()->headerData(StableOverviewModel::Stall, Qt::Horizontal).toString(),
               QStringLiteral("마방"));
+}
+
+// The table's order before sorting by places: Qt's own comparison of the sort role (texts by
+// QString::localeAwareCompare, numbers as numbers) and the barn sheet's stall order.
+class TextComparingFilter : public QSortFilterProxyModel {
+public:
+    TextComparingFilter() {
+        setSortRole(StableOverviewModel::kSortRole);
+        setSortLocaleAware(true);
+        setDynamicSortFilter(false);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        if (left.column() != StableOverviewModel::Stall)
+            return QSortFilterProxyModel::lessThan(left, right);
+        const auto* model = static_cast<const StableOverviewModel*>(sourceModel());
+        return stallBefore(model->rows()[static_cast<std::size_t>(left.row())],
+                           model->rows()[static_cast<std::size_t>(right.row())]);
+    }
+};
+
+std::vector<int> sourceOrder(const QSortFilterProxyModel& proxy) {
+    std::vector<int> rows;
+    for (int r = 0; r < proxy.rowCount(); ++r)
+        rows.push_back(proxy.mapToSource(proxy.index(r, 0)).row());
+    return rows;
+}
+
+// Rows whose texts a collation orders otherwise than their bytes (case, accents, Hangul syllables and
+// jamo, digits as text: "10" before "2", a character beyond 16 bits), empty texts, equal values in every
+// column, numbers as numbers.
+std::vector<OverviewRow> mixedRows() {
+    const char* const names[] = {"한라", "",      "가람", "bella", "Bella", "Árbol", "10",
+                                 "2",    "말10",  "말2",  "ㄱ말",  "한라",  "하늘",  "백록",
+                                 "zeta", "Émile", "한",   "a b",   "𝓐",     "ｱ"};
+    const char* const numbers[] = {"2", "10", "", "02", "1a", "한1", "10", "B-7", "b-7"};
+    const char* const stalls[] = {"A-2", "A-10", "", "a-3", "B-1", "07", "7", "A-2", "마방3"};
+    const char* const stages[] = {"휴양마 평균", "임신마 9개월", "", "경주마", "임신마 10개월", "성장마"};
+    std::vector<OverviewRow> rows;
+    for (int i = 0; i < static_cast<int>(std::size(names)) * 2; ++i) {
+        OverviewRow row;
+        row.id = 100 - i * 3 % 17;
+        row.name = names[i % std::size(names)];
+        row.number = numbers[i % std::size(numbers)];
+        row.stall = stalls[(i * 5) % std::size(stalls)];
+        row.stageText = stages[(i * 7) % std::size(stages)];
+        row.breedCode = 1 + i % 3;
+        row.ageMonths = 20 + i % 4 * 30;
+        row.bodyWeightKg = 450 + i % 5 * 10;
+        row.hasRation = i % 4 != 0;
+        row.feeds.resize(static_cast<std::size_t>(i % 3));
+        if (row.hasRation) {
+            row.energyPercent = 80.0 + i % 6 * 7.5;
+            row.proteinPercent = i % 5 == 0 ? std::optional<double>() : 100.0 - i;
+            row.lowestSlot = 1 + i % 4;
+            row.lowestPercent = 60.0 + i % 7;
+            row.failedChecks = i % 2;
+            if (i % 3 != 0)
+                row.costPerDay = 1000.0 * (i % 5);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Sorting by places gives the same order as comparing the texts and numbers did, in the C locale and in
+// Korean, ascending and descending, ties keeping the order of the sort before.
+TEST(StableWindow, SortByPlacesKeepsTheOrderOfTheTextComparison) {
+    const QLocale before;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Korean, QLocale::SouthKorea)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        StableOverviewModel model;
+        model.setRows(mixedRows());
+        StableFilterModel byPlaces;
+        byPlaces.setSourceModel(&model);
+        TextComparingFilter byComparison;
+        byComparison.setSourceModel(&model);
+        for (int c = 0; c < StableOverviewModel::ColumnCount; ++c)
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                SCOPED_TRACE(c);
+                byPlaces.sort(c, order);
+                byComparison.sort(c, order);
+                EXPECT_EQ(sourceOrder(byPlaces), sourceOrder(byComparison)) << order;
+            }
+        // A new set of rows is placed afresh.
+        std::vector<OverviewRow> rows = mixedRows();
+        std::reverse(rows.begin(), rows.end());
+        model.setRows(std::move(rows));
+        byPlaces.sort(StableOverviewModel::Name, Qt::AscendingOrder);
+        byComparison.sort(StableOverviewModel::Name, Qt::AscendingOrder);
+        EXPECT_EQ(sourceOrder(byPlaces), sourceOrder(byComparison));
+    }
+    QLocale::setDefault(before);
 }
 
 // The command line prints the whole stable in stall order.

@@ -108,9 +108,11 @@ std::vector<LoadedHorse> loadAllHorses(Database& db, const Date& today) {
 
 void forEachHorse(Database& db, const Date& today, const std::function<void(LoadedHorse&&)>& visit) {
     Statement select = db.prepare(kHorseColumns);
+    const auto recent = recentWeights(db, today); // one query, not one per horse
     while (select.step()) {
         LoadedHorse horse = readHorseRow(select, today);
-        addRecentWeight(db, horse, today);
+        if (const auto weight = recent.find(horse.id); weight != recent.end())
+            horse.recentWeightKg = weight->second;
         visit(std::move(horse));
     }
 }

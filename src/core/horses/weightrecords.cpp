@@ -3,6 +3,7 @@
 #include "core/horses/horsebody.h"
 #include "core/numbers.h"
 #include "core/store/database.h"
+#include "core/store/weighings.h"
 
 #include "core/text.h"
 
@@ -172,13 +173,36 @@ MeasuredDateReading readMeasuredDate(std::string_view text, const Date& today) {
     return reading;
 }
 
+namespace {
+
+Date recentSince(const Date& today) {
+    return std::chrono::sys_days(today) - std::chrono::days(kRecentWeightDays);
+}
+
+bool isRecent(const Date& date, const Date& today) {
+    return date >= recentSince(today) && date <= today;
+}
+
+} // namespace
+
 std::optional<WeightRecord> recentWeightRecord(Database& db, std::int64_t horseId, const Date& today) {
-    const Date earliest = std::chrono::sys_days(today) - std::chrono::days(kRecentWeightDays);
     std::optional<WeightRecord> recent;
     for (const WeightRecord& record : weightRecords(db, horseId))
-        if (record.date >= earliest && record.date <= today)
+        if (isRecent(record.date, today))
             recent = record;
     return recent;
+}
+
+std::unordered_map<std::int64_t, double> recentWeights(Database& db, const Date& today) {
+    // The records weightRecords keeps, in its order: the last recent one of each horse stays.
+    std::unordered_map<std::int64_t, double> weights;
+    forEachWeighingSince(db, static_cast<int>(recentSince(today).year()),
+                         [&](const StoredWeighing& weighing) {
+                             const auto date = parseIsoDate(weighing.date);
+                             if (date && std::isfinite(weighing.weightKg) && isRecent(*date, today))
+                                 weights[weighing.horse] = weighing.weightKg;
+                         });
+    return weights;
 }
 
 std::vector<WeightRecord> weightRecords(Database& db, std::int64_t horseId) {

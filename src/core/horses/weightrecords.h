@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tavolin {
@@ -86,5 +87,8 @@ MeasuredDateReading readMeasuredDate(std::string_view text, const Date& today);
 inline constexpr int kRecentWeightDays = 60;
 // The latest record of the horse dated within kRecentWeightDays before `today`; empty when there is none.
 std::optional<WeightRecord> recentWeightRecord(Database& db, std::int64_t horseId, const Date& today);
+
+// The weight of recentWeightRecord of every horse that has one, by 번호, read at once for the whole stable.
+std::unordered_map<std::int64_t, double> recentWeights(Database& db, const Date& today);
 
 } // namespace tavolin

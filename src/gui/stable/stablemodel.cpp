@@ -6,10 +6,16 @@
 #include "core/stable/stallorder.h"
 
 #include <QBrush>
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QColor>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace tavolin {
 
@@ -24,8 +30,119 @@ QString percentText(const std::optional<double>& value) {
 }
 
 // Empty values sort before every number.
-QVariant sortNumber(const std::optional<double>& value) {
+double sortNumber(const std::optional<double>& value) {
     return value ? *value : -std::numeric_limits<double>::max();
+}
+
+bool isTextColumn(int column) {
+    using C = StableOverviewModel::Column;
+    return column == C::Name || column == C::Number || column == C::Breed || column == C::Stage ||
+           column == C::Lowest;
+}
+
+// The text a text column shows.
+std::string_view columnText(const OverviewRow& row, int column) {
+    switch (column) {
+    case StableOverviewModel::Name:
+        return row.name;
+    case StableOverviewModel::Number:
+        return row.number;
+    case StableOverviewModel::Breed:
+        return breedLabel(row.breedCode);
+    case StableOverviewModel::Stage:
+        return row.stageText;
+    default:
+        return row.lowestName();
+    }
+}
+
+// The number a number column sorts by.
+double columnNumber(const OverviewRow& row, int column) {
+    switch (column) {
+    case StableOverviewModel::Id:
+        return static_cast<double>(row.id);
+    case StableOverviewModel::Age:
+        return static_cast<double>(row.ageMonths);
+    case StableOverviewModel::Weight:
+        return row.bodyWeightKg;
+    case StableOverviewModel::Feeds:
+        return row.feedCount();
+    case StableOverviewModel::Energy:
+        return sortNumber(row.energyPercent);
+    case StableOverviewModel::Protein:
+        return sortNumber(row.proteinPercent);
+    case StableOverviewModel::LowestPercent:
+        return sortNumber(row.lowestPercent);
+    case StableOverviewModel::Unsuitable:
+        return row.hasRation ? row.unsuitableCount() : -1;
+    case StableOverviewModel::Cost:
+        return sortNumber(row.costPerDay);
+    default:
+        return 0.0;
+    }
+}
+
+// Places 0, 1, … of the items 0..count−1 in the order `before` (a strict weak order); items neither
+// before the other share a place.
+template <typename Before> std::vector<int> ranksBy(std::size_t count, Before before) {
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), before);
+    std::vector<int> ranks(count);
+    int rank = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0 && before(order[i - 1], order[i]))
+            ++rank;
+        ranks[static_cast<std::size_t>(order[i])] = rank;
+    }
+    return ranks;
+}
+
+// The order QString::localeAwareCompare gives, which the table sorted texts by: each distinct text is
+// collated once, by the default locale's sort key.
+std::vector<int> textRanks(const std::vector<OverviewRow>& rows, int column) {
+    std::unordered_map<std::string_view, int> distinctOf;
+    std::vector<int> rowDistinct;
+    rowDistinct.reserve(rows.size());
+    std::vector<QString> texts;
+    for (const OverviewRow& row : rows) {
+        const std::string_view text = columnText(row, column);
+        const auto [at, added] = distinctOf.emplace(text, static_cast<int>(texts.size()));
+        if (added)
+            texts.push_back(fromStd(text));
+        rowDistinct.push_back(at->second);
+    }
+    distinctOf = {};
+
+    const QCollator collator;
+    // In the C locale (or when the locale's collation could not be opened) the collator compares the
+    // UTF-16 texts themselves, which its sort key (UTF-8 bytes, or nothing) does not match.
+    const bool plain =
+        collator.locale().language() == QLocale::C ||
+        collator.sortKey(QStringLiteral("a")).compare(collator.sortKey(QStringLiteral("b"))) == 0;
+    std::vector<int> distinctRanks;
+    if (plain) {
+        distinctRanks = ranksBy(texts.size(), [&](int a, int b) {
+            return texts[static_cast<std::size_t>(a)] < texts[static_cast<std::size_t>(b)];
+        });
+    } else {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(texts.size());
+        for (const QString& text : texts)
+            keys.push_back(collator.sortKey(text));
+        distinctRanks = ranksBy(texts.size(), [&](int a, int b) {
+            const QString& ta = texts[static_cast<std::size_t>(a)];
+            const QString& tb = texts[static_cast<std::size_t>(b)];
+            if (ta.isEmpty() || tb.isEmpty())
+                return ta.isEmpty() && !tb.isEmpty();
+            return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) < 0;
+        });
+    }
+    std::vector<int> ranks;
+    ranks.reserve(rows.size());
+    for (const int distinct : rowDistinct)
+        ranks.push_back(distinctRanks[static_cast<std::size_t>(distinct)]);
+    return ranks;
 }
 
 const QColor kProblemTint(253, 232, 232);
@@ -36,7 +153,34 @@ const QColor kProblemText(176, 0, 32);
 void StableOverviewModel::setRows(std::vector<OverviewRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    for (std::vector<int>& ranks : m_sortRanks)
+        ranks = {};
     endResetModel();
+}
+
+const std::vector<int>& StableOverviewModel::sortRanks(int column) const {
+    static const std::vector<int> none;
+    if (column < 0 || column >= ColumnCount)
+        return none;
+    std::vector<int>& ranks = m_sortRanks[static_cast<std::size_t>(column)];
+    if (ranks.size() == m_rows.size())
+        return ranks;
+    if (column == Stall) {
+        ranks = ranksBy(m_rows.size(), [this](int a, int b) {
+            return stallBefore(m_rows[static_cast<std::size_t>(a)], m_rows[static_cast<std::size_t>(b)]);
+        });
+    } else if (isTextColumn(column)) {
+        ranks = textRanks(m_rows, column);
+    } else {
+        std::vector<double> numbers;
+        numbers.reserve(m_rows.size());
+        for (const OverviewRow& row : m_rows)
+            numbers.push_back(columnNumber(row, column));
+        ranks = ranksBy(m_rows.size(), [&numbers](int a, int b) {
+            return numbers[static_cast<std::size_t>(a)] < numbers[static_cast<std::size_t>(b)];
+        });
+    }
+    return ranks;
 }
 
 int StableOverviewModel::rowCount(const QModelIndex& parent) const {
@@ -110,30 +254,9 @@ QVariant StableOverviewModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     }
-    if (role == kSortRole) {
-        switch (column) {
-        case Id:
-            return static_cast<qlonglong>(row.id);
-        case Age:
-            return static_cast<qlonglong>(row.ageMonths);
-        case Weight:
-            return row.bodyWeightKg;
-        case Feeds:
-            return row.feedCount();
-        case Energy:
-            return sortNumber(row.energyPercent);
-        case Protein:
-            return sortNumber(row.proteinPercent);
-        case LowestPercent:
-            return sortNumber(row.lowestPercent);
-        case Unsuitable:
-            return row.hasRation ? row.unsuitableCount() : -1;
-        case Cost:
-            return sortNumber(row.costPerDay);
-        default:
-            return data(index, Qt::DisplayRole);
-        }
-    }
+    if (role == kSortRole)
+        return isTextColumn(column) || column == Stall ? data(index, Qt::DisplayRole)
+                                                       : QVariant(columnNumber(row, column));
     if (role == Qt::TextAlignmentRole) {
         switch (column) {
         case Name:
@@ -179,7 +302,6 @@ QVariant StableOverviewModel::headerData(int section, Qt::Orientation orientatio
 
 StableFilterModel::StableFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
     setSortRole(StableOverviewModel::kSortRole);
-    setSortLocaleAware(true);
     setDynamicSortFilter(false);
 }
 
@@ -213,11 +335,8 @@ bool StableFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) cons
 }
 
 bool StableFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    if (left.column() != StableOverviewModel::Stall)
-        return QSortFilterProxyModel::lessThan(left, right);
-    const auto* model = static_cast<const StableOverviewModel*>(sourceModel());
-    return stallBefore(model->rows()[static_cast<std::size_t>(left.row())],
-                       model->rows()[static_cast<std::size_t>(right.row())]);
+    const auto& ranks = static_cast<const StableOverviewModel*>(sourceModel())->sortRanks(left.column());
+    return ranks[static_cast<std::size_t>(left.row())] < ranks[static_cast<std::size_t>(right.row())];
 }
 
 QStringList StableFilterModel::filterNames() const {

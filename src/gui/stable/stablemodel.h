@@ -4,12 +4,14 @@
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
+
+#include <array>
 #include <vector>
 
 namespace tavolin {
 
 // The overview rows as a table: the columns of the overview file, the problem rows tinted with the reasons
-// on hover. The sort role gives numbers as numbers.
+// on hover. The sort role gives numbers as numbers; sortRanks gives the order the table sorts in.
 class StableOverviewModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -40,6 +42,12 @@ public:
     void setRows(std::vector<OverviewRow> rows);
     const std::vector<OverviewRow>& rows() const { return m_rows; }
 
+    // Each row's place in the order of `column`: numbers as numbers, texts as the locale collates them
+    // (an empty text first), the stall as the barn sheet walks the stalls; rows the column does not tell
+    // apart share a place. Worked out on the first use after setRows, so that a sort compares two
+    // integers instead of converting and collating two texts in every comparison.
+    const std::vector<int>& sortRanks(int column) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -50,10 +58,10 @@ public:
 
 private:
     std::vector<OverviewRow> m_rows;
+    mutable std::array<std::vector<int>, ColumnCount> m_sortRanks; // empty until first asked for
 };
 
-// Filters by a name, number or stall text, a stage and "problems only"; sorts stalls as the barn sheet
-// walks them.
+// Filters by a name, number or stall text, a stage and "problems only"; sorts by the model's sortRanks.
 class StableFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 

@@ -187,8 +187,8 @@ void StableWindow::refresh() {
                         .arg(QString::fromStdString(error.what())));
         return;
     }
+    // The filter sorts the new rows by the column and order the table shows as it maps them again.
     m_model->setRows(std::move(rows));
-    m_filter->sort(m_filter->sortColumn(), m_filter->sortOrder());
     updateSummary();
 }
 

@@ -98,8 +98,9 @@ TEST(Supply, SumsAmountTimesContentOverTheSlots) {
     EXPECT_EQ(supply[kCobaltSlot], 0.4); // cobalt is always met
 }
 
-// The ration window reads the named records once per keystroke for the supply and the adequacy panel:
-// the supply from those records is the very same sum as the store read, to the last bit.
+// The ration window holds the named records (read when the feeds are placed and at each refresh of the
+// catalogue) for the supply and the adequacy panel: the supply from those records is the very same sum
+// as the store read, to the last bit.
 TEST(Supply, FromTheRecordsReadForTheRationEqualsTheStoreRead) {
     TempStore store;
     Database& db = store.db();

@@ -17,7 +17,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -179,6 +181,53 @@ TEST(AdequacyPanel, DrawingThroughTheCacheIsTheDrawingWithoutIt) {
         EXPECT_EQ(draw(reports[d.report], d.size, &cache, d.selected),
                   draw(reports[d.report], d.size, nullptr, d.selected));
     }
+}
+
+// A keystroke repaints only the bar rows and checks it changed (with what reaches into them from beside):
+// what the screen then shows is, pixel for pixel, the whole panel drawn afresh.
+TEST(AdequacyPanel, APartialRepaintShowsWhatAWholeRepaintShows) {
+    PanelFixture f;
+    f.pick(QStringLiteral("시험건초"));
+    f.pick(QStringLiteral("셀레늄보충제"));
+    f.amount(0)->setText(QStringLiteral("12.5"));
+    f.amount(1)->setText(QStringLiteral("0.02"));
+    QApplication::processEvents();
+    QWidget* canvas = f.canvas();
+    struct PaintRegions : QObject {
+        std::vector<QRegion> regions;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                regions.push_back(static_cast<QPaintEvent*>(event)->region());
+            return false;
+        }
+    } paints;
+    canvas->installEventFilter(&paints);
+    const auto shown = [&] {
+        const QPoint at = canvas->mapTo(canvas->window(), QPoint(0, 0));
+        return canvas->screen()
+            ->grabWindow(canvas->window()->winId(), at.x(), at.y(), canvas->width(), canvas->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // Up and down, through a limit (the selenium bar turns red and back), then one bar selected.
+    QRegion repainted;
+    for (const char* kg : {"12", "1", "1.5", "90", "0", "7"}) {
+        SCOPED_TRACE(kg);
+        paints.regions.clear();
+        QTest::keyClick(f.amount(0), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.amount(0), QString::fromLatin1(kg));
+        QApplication::processEvents();
+        ASSERT_FALSE(paints.regions.empty());
+        for (const QRegion& region : paints.regions)
+            repainted += region;
+        EXPECT_EQ(shown(), canvas->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    // Never the whole panel: the rows of what the hay does not feed stayed as they were.
+    EXPECT_FALSE(QRegion(canvas->rect()).subtracted(repainted).isEmpty());
+    f.panel()->selectSlot(kSelenium);
+    f.amount(1)->setText(QStringLiteral("0.01"));
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), canvas->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(AdequacyPanel, ALimitCrossingTurnsItsBarRed) {

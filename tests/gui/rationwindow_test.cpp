@@ -1,3 +1,4 @@
+#include "gui/ration/rationpanel.h"
 #include "gui/ration/rationwindow.h"
 
 #include "core/numbers.h"
@@ -307,8 +308,10 @@ TEST(RationWindow, ChoosingAStageSelectsItsDefaultLevelAndRecomputesAtOnce) {
             ui.pick(QStringLiteral("시험사료"));
             ui.amount(0)->setText(QStringLiteral("1"));
             w.selectOption(4); // a level the new stage's default is not
-            // The catalogue changes too: the recomputation reads it afresh.
+            // The catalogue changes too, and the ration panel reads it again without the window
+            // recomputing: the stage's recomputation shows it.
             setContent(f.store.db(), "시험사료", "조단백질", 300.0);
+            w.findChild<RationPanel*>()->refreshCatalogue();
 
             ui.get<QComboBox>(u"Combo5")->setCurrentIndex(stage);
             const StagePanelSetting setting = stagePanelSetting(stage, age);
@@ -415,6 +418,7 @@ TEST(RationWindow, AClickOnTheSelectedOptionRecomputesWithTheStageChosenByHand) 
     computeRequirements({.stage = 5, .option = 1, .bodyWeightKg = 580, .ageMonths = 60}, racehorse);
     ASSERT_NE(racehorse.requirement, resting);
     setContent(f.store.db(), "시험사료", "조단백질", 300.0);
+    w.findChild<RationPanel*>()->refreshCatalogue(); // the click's recomputation shows it
     QTest::mouseClick(ui.option(1), Qt::LeftButton);
     EXPECT_EQ(w.selectedOption(), 1);
     EXPECT_EQ(w.requirement(), racehorse.requirement);
@@ -479,10 +483,17 @@ TEST(RationWindow, TypedAmountRecomputesTheBalanceRow) {
     EXPECT_EQ(ui.cell(2, kCobaltSlot), QStringLiteral("-"));
     EXPECT_FALSE(ui.cell(1, kCobaltSlot).isEmpty()) << "its requirement is shown";
 
-    // A catalogue change counts at the next keystroke.
+    // A keystroke works from the records the window holds, without the store; a catalogue change
+    // counts from the refresh point on (the window's activation), in the grid and the adequacy alike.
     setContent(f.store.db(), "시험사료", "조단백질", 200.0);
     QTest::keyClick(ui.amount(0), Qt::Key_Backspace); // "2.5k"
+    EXPECT_DOUBLE_EQ(w.supply()[2], 250.0);
+    w.refreshCatalogue();
     EXPECT_DOUBLE_EQ(w.supply()[2], 500.0);
+    EXPECT_DOUBLE_EQ(w.adequacy().nutrients[2].supply, 500.0);
+    QTest::keyClick(ui.amount(0), Qt::Key_Backspace); // "2.5"
+    EXPECT_DOUBLE_EQ(w.supply()[2], 500.0);
+    EXPECT_EQ(ui.cell(2, 2), q(balanceCell(500.0, w.requirement()[2], false).text));
 }
 
 TEST(RationWindow, PastureSlotStartsAtTheIntakeAndFollowsItUntilTyped) {

@@ -1,9 +1,7 @@
 #include "core/nutrition/rationadequacy.h"
 
 #include "core/nutrition/nutrients.h"
-#include "core/store/database.h"
-
-#include <algorithm>
+#include "core/store/feedrecords.h"
 
 namespace tavolin {
 
@@ -38,23 +36,10 @@ AdequacyFeed adequacyFeedOf(const FeedRecord& record) {
 
 std::vector<FeedRecord> readRationFeeds(Database& db, const std::vector<RationSlot>& slots) {
     std::vector<std::string> names;
+    names.reserve(slots.size());
     for (const RationSlot& slot : slots)
-        if (std::find(names.begin(), names.end(), slot.feedName) == names.end())
-            names.push_back(slot.feedName);
-    if (names.empty())
-        return {};
-    // The columns of readFeedCatalogue, only for the named records.
-    std::string sql = "SELECT " + feedRecordColumns() + " FROM \"사료\" WHERE \"사료명\" IN (";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        sql += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
-    sql += ") ORDER BY rowid";
-    Statement select = db.prepare(sql);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        select.bind(static_cast<int>(i + 1), names[i]);
-    std::vector<FeedRecord> records;
-    while (select.step())
-        records.push_back(feedRecordFromRow(select));
-    return records;
+        names.push_back(slot.feedName);
+    return readFeedRecordsNamed(db, names);
 }
 
 AdequacyInput rationAdequacyInput(const std::vector<FeedRecord>& records,

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace tavolin {
 
@@ -99,23 +100,6 @@ struct CheckLayout {
 
 } // namespace
 
-struct AdequacyPaintCache::State {
-    // The column widths of the last font and device.
-    std::optional<QFont> widthsFont;
-    const QPaintDevice* widthsDevice = nullptr;
-    double nameWidth = 0.0;
-    double percentWidth = 0.0;
-    double wordWidth = 0.0;
-    // The drawn text of each check as last made from its sentence and verdict.
-    std::array<std::optional<std::pair<std::string, Verdict>>, kCheckCount> checkSources;
-    std::array<QString, kCheckCount> checkTexts;
-    // The check layouts the last drawing made or used.
-    std::vector<CheckLayout> layouts;
-};
-
-AdequacyPaintCache::AdequacyPaintCache() : m_state(std::make_unique<State>()) {}
-AdequacyPaintCache::~AdequacyPaintCache() = default;
-
 namespace {
 
 std::shared_ptr<QTextLayout> layOutCheck(const QString& text, const QFont& font, double width,
@@ -124,6 +108,8 @@ std::shared_ptr<QTextLayout> layOutCheck(const QString& text, const QFont& font,
     wrap.setWrapMode(QTextOption::WordWrap);
     auto layout = std::make_shared<QTextLayout>(text, font, device);
     layout->setTextOption(wrap);
+    // The shaped glyphs stay with the layout: drawing it does not shape the sentence again.
+    layout->setCacheEnabled(true);
     height = 0.0;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -198,6 +184,113 @@ QColor verdictColour(Verdict verdict) {
 
 namespace {
 
+// A one-line text laid out once in one font, drawn with the line drawing QPainter::drawText(rect, flags,
+// text) uses and at the place it computes, so that a drawing from it is the drawing of drawText.
+class LineText {
+public:
+    LineText(const QString& text, const QFont& font, QPaintDevice* device)
+        : m_text(text), m_font(font), m_device(device), m_layout(text, font, device) {
+        QTextOption option;
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        m_layout.setTextOption(option);
+        m_layout.setCacheEnabled(true);
+        m_layout.beginLayout();
+        QTextLine line = m_layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(0x01000000); // unwrapped
+            line.setPosition(QPointF(0, 0));
+            m_width = line.naturalTextWidth();
+            m_advance = line.horizontalAdvance();
+            m_height = line.ascent() + line.descent();
+        }
+        m_layout.endLayout();
+    }
+
+    // As QFontMetricsF::horizontalAdvance gives it: the same shaping, without laying it out again.
+    double advance() const { return m_advance; }
+
+    bool is(const QString& text, const QFont& font, const QPaintDevice* device) const {
+        return m_device == device && m_text == text && m_font == font;
+    }
+
+    // The rectangle the text takes in `r`.
+    QRectF bounds(const QRectF& r, int flags) const {
+        return QRectF(r.x() + xOffset(r, flags, m_width), r.y() + yOffset(r, flags), m_width, m_height);
+    }
+
+    void draw(QPainter& painter, const QRectF& r, int flags) const {
+        if (m_layout.lineCount() == 0)
+            return;
+        // Clipped to the rectangle only when it overflows, as drawText does.
+        const bool clip = !r.contains(bounds(r, flags));
+        if (clip) {
+            painter.save();
+            painter.setClipRect(r, Qt::IntersectClip);
+        }
+        m_layout.lineAt(0).draw(&painter,
+                                QPointF(r.x() + xOffset(r, flags, m_advance), r.y() + yOffset(r, flags)));
+        if (clip)
+            painter.restore();
+    }
+
+private:
+    static double xOffset(const QRectF& r, int flags, double width) {
+        if (flags & Qt::AlignRight)
+            return r.width() - width;
+        if (flags & Qt::AlignHCenter)
+            return (r.width() - width) / 2;
+        return 0.0;
+    }
+    double yOffset(const QRectF& r, int flags) const {
+        if (flags & Qt::AlignBottom)
+            return r.height() - m_height;
+        if (flags & Qt::AlignVCenter)
+            return (r.height() - m_height) / 2;
+        return 0.0;
+    }
+
+    QString m_text;
+    QFont m_font;
+    const QPaintDevice* m_device;
+    QTextLayout m_layout;
+    double m_width = 0.0;
+    double m_advance = 0.0;
+    double m_height = 0.0;
+};
+
+// One place a text is drawn, with the text last laid out there.
+struct TextSlot {
+    std::unique_ptr<LineText> laid;
+
+    const LineText& layOut(const QString& text, const QFont& font, QPaintDevice* device) {
+        if (!laid || !laid->is(text, font, device))
+            laid = std::make_unique<LineText>(text, font, device);
+        return *laid;
+    }
+};
+
+// Draws `text` in `font` into `r` as QPainter::drawText(r, flags, text) does, from the layout kept in
+// `slot` when there is one; gives the rectangle the text takes.
+QRectF drawLine(QPainter& painter, TextSlot* slot, const QRectF& r, int flags, const QString& text,
+                const QFont& font) {
+    if (!slot) {
+        painter.setFont(font);
+        QRectF bounds;
+        painter.drawText(r, flags, text, &bounds);
+        return bounds;
+    }
+    const LineText& laid = slot->layOut(text, font, painter.device());
+    laid.draw(painter, r, flags);
+    return laid.bounds(r, flags);
+}
+
+// `area` with what may be drawn past its edges: the ends of the widest marks (a square cap over a row's
+// edge) and a pixel of antialiasing.
+QRect withReach(const QRectF& area, double rowHeight) {
+    const double reach = rowHeight * 0.1 + 1.0;
+    return area.adjusted(-1.0, -reach, 1.0, reach).toAlignedRect();
+}
+
 // The marks drawn across a bar row.
 enum class Guide { Ninety, Hundred, Decade, Plenty, Limit, AdvisoryLimit };
 
@@ -251,9 +344,8 @@ QString percentText(double percent) {
     return number(percent, percent >= 1000.0 ? 0 : 1) + QStringLiteral(" %");
 }
 
-// `font`, or a smaller one in which `text` fits `width`.
-QFont fittedFont(const QFont& font, const QFontMetricsF& metrics, const QString& text, double width) {
-    const double w = metrics.horizontalAdvance(text);
+// `font`, or a smaller one in which a text `w` wide in it fits `width`.
+QFont fittedFont(const QFont& font, double w, double width) {
     if (w <= width || w <= 0.0)
         return font;
     QFont smaller = font;
@@ -318,8 +410,10 @@ std::vector<LegendRow> layOutLegend(const QFontMetricsF& metrics, double h, doub
 }
 
 void drawLegend(QPainter& painter, const std::vector<LegendRow>& rows, const QPointF& at, double h,
-                const QFont& font) {
+                const QFont& font, std::vector<TextSlot>* texts) {
     painter.setFont(font);
+    if (texts)
+        texts->resize(legendItems().size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const double top = at.y() + static_cast<double>(r) * h;
         for (const LegendEntry& entry : rows[r]) {
@@ -342,13 +436,43 @@ void drawLegend(QPainter& painter, const std::vector<LegendRow>& rows, const QPo
                 break;
             }
             painter.setPen(Qt::black);
-            painter.drawText(QRectF(sample.right() + h * 0.2, top, h * 20, h),
-                             Qt::AlignLeft | Qt::AlignVCenter, item.text);
+            drawLine(painter, texts ? &(*texts)[entry.item] : nullptr,
+                     QRectF(sample.right() + h * 0.2, top, h * 20, h), Qt::AlignLeft | Qt::AlignVCenter,
+                     item.text, font);
         }
     }
 }
 
 } // namespace
+
+struct AdequacyPaintCache::State {
+    // The row height and legend of the last rectangle size, font family and device.
+    std::optional<std::tuple<QSizeF, QString, const QPaintDevice*>> rowsKey;
+    double rowHeight = 0.0;
+    std::vector<LegendRow> legend;
+    // The column widths of the last font and device.
+    std::optional<QFont> widthsFont;
+    const QPaintDevice* widthsDevice = nullptr;
+    double nameWidth = 0.0;
+    double percentWidth = 0.0;
+    double wordWidth = 0.0;
+    // The drawn text of each check as last made from its sentence and verdict.
+    std::array<std::optional<std::pair<std::string, Verdict>>, kCheckCount> checkSources;
+    std::array<QString, kCheckCount> checkTexts;
+    // The check layouts the last drawing made or used.
+    std::vector<CheckLayout> layouts;
+    // Each place of a text, with its text as last laid out.
+    TextSlot heading;
+    TextSlot checksHeading;
+    std::array<TextSlot, 4> marks;
+    std::vector<TextSlot> legendTexts;
+    std::array<TextSlot, kAdequacyBars> names;
+    std::array<TextSlot, kAdequacyBars> percents;
+    std::array<TextSlot, kAdequacyBars> words;
+};
+
+AdequacyPaintCache::AdequacyPaintCache() : m_state(std::make_unique<State>()) {}
+AdequacyPaintCache::~AdequacyPaintCache() = default;
 
 AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const AdequacyReport& report,
                                const AdequacyPaintOptions& options) {
@@ -405,17 +529,37 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
     // sentences, so that every horse is drawn on the same axis. In a tall rectangle rows are kept for the
     // checks below.
     const double checkRows = beside ? 0.0 : 10.0 + checkGap;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        legend = layOutLegend(QFontMetricsF(fontOf(options, h * kFontShare), painter.device()), h, barsWidth);
-        if (h * (1 + kAdequacyBars + static_cast<double>(legend.size()) + checkRows) <= rect.height())
-            break;
-        h *= 0.95;
+    const auto rowsKey = std::make_tuple(rect.size(), options.fontFamily, painter.device());
+    if (cache && cache->rowsKey == rowsKey) {
+        h = cache->rowHeight;
+        legend = cache->legend;
+    } else {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            legend =
+                layOutLegend(QFontMetricsF(fontOf(options, h * kFontShare), painter.device()), h, barsWidth);
+            if (h * (1 + kAdequacyBars + static_cast<double>(legend.size()) + checkRows) <= rect.height())
+                break;
+            h *= 0.95;
+        }
+        if (cache) {
+            cache->rowsKey = rowsKey;
+            cache->rowHeight = h;
+            cache->legend = legend;
+        }
     }
+    // What this drawing is asked to draw: all of it, or what reaches the part of a widget to repaint.
+    const auto shows = [&](const QRectF& area) {
+        return !options.exposed || options.exposed->intersects(withReach(area, h));
+    };
     // The checks take the room that is left, in a smaller type when they need it.
     const double barsBottom = rect.top() + h * (1 + kAdequacyBars + static_cast<double>(legend.size()));
     const double checksRoom = beside ? rect.height() - h : rect.bottom() - barsBottom - h * checkGap;
+    const QRectF checksRect = beside
+                                  ? QRectF(checksLeft, rect.top(), checksWidth, rect.height())
+                                  : QRectF(rect.left(), barsBottom, rect.width(), rect.bottom() - barsBottom);
+    const bool drawChecks = shows(checksRect);
     double checkH = h;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 20 && drawChecks; ++attempt) {
         double checksHeight = 0.0;
         for (std::size_t i = 0; i < report.checks.size(); ++i) {
             double height = 0.0;
@@ -428,7 +572,7 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
             break;
         checkH *= 0.95;
     }
-    if (cache)
+    if (cache && drawChecks)
         cache->layouts = std::move(made);
 
     const QFont font = fontOf(options, h * kFontShare);
@@ -470,6 +614,7 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
     geometry.barsRect = QRectF(rect.left(), rect.top() + h, barsWidth, h * kAdequacyBars);
     geometry.axisLeft = scale.left;
     geometry.axisWidth = scale.width;
+    geometry.checksRect = checksRect;
 
     // Heading: what the bars measure, and the marks of the axis that find room, its two ends first; the
     // marks between them are smaller and without the sign, as on a ruler.
@@ -484,29 +629,33 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
         const double x = std::min(scale.x(percent) - w / 2, scale.left + scale.width - w);
         return QRectF(x, rect.top(), w, h);
     };
-    painter.setPen(Qt::black);
-    painter.setFont(bold);
-    painter.drawText(
-        QRectF(rect.left(), rect.top(), std::max(0.0, markRect(100.0).left() - pad - rect.left()), h),
-        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("요구량 대비"));
-    painter.setPen(QColor(0x55, 0x55, 0x55));
-    painter.setFont(markFont);
-    std::vector<QRectF> drawnMarks;
-    for (const double mark : {100.0, kAxisEndPercent, 1000.0, kPlentyAbovePercent}) {
-        const QRectF at = markRect(mark);
-        const bool free = std::none_of(drawnMarks.begin(), drawnMarks.end(), [&](const QRectF& other) {
-            return at.adjusted(-pad, 0, pad, 0).intersects(other);
-        });
-        if (!free)
-            continue;
-        drawnMarks.push_back(at);
-        painter.drawText(at, Qt::AlignCenter, markLabel(mark));
+    if (shows(QRectF(rect.left(), rect.top(), rect.width(), h))) {
+        painter.setPen(Qt::black);
+        drawLine(
+            painter, cache ? &cache->heading : nullptr,
+            QRectF(rect.left(), rect.top(), std::max(0.0, markRect(100.0).left() - pad - rect.left()), h),
+            Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("요구량 대비"), bold);
+        painter.setPen(QColor(0x55, 0x55, 0x55));
+        std::vector<QRectF> drawnMarks;
+        std::size_t m = 0;
+        for (const double mark : {100.0, kAxisEndPercent, 1000.0, kPlentyAbovePercent}) {
+            const QRectF at = markRect(mark);
+            const bool free = std::none_of(drawnMarks.begin(), drawnMarks.end(), [&](const QRectF& other) {
+                return at.adjusted(-pad, 0, pad, 0).intersects(other);
+            });
+            TextSlot* slot = cache ? &cache->marks[m++] : nullptr;
+            if (!free)
+                continue;
+            drawnMarks.push_back(at);
+            drawLine(painter, slot, at, Qt::AlignCenter, markLabel(mark), markFont);
+        }
     }
 
     const QRectF legendRect(rect.left(), geometry.barsRect.bottom(), barsWidth,
                             h * static_cast<double>(legend.size()));
     geometry.legendRect = legendRect;
-    drawLegend(painter, legend, legendRect.topLeft(), h, font);
+    if (shows(legendRect))
+        drawLegend(painter, legend, legendRect.topLeft(), h, font, cache ? &cache->legendTexts : nullptr);
 
     if (!options.horseLoaded) {
         painter.setFont(font);
@@ -519,23 +668,42 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
 
     for (int slot = 0; slot < kAdequacyBars; ++slot) {
         const NutrientAdequacy& line = report.nutrients[static_cast<std::size_t>(slot)];
+        const auto at = static_cast<std::size_t>(slot);
         const double top = geometry.barsRect.top() + slot * h;
         const QRectF row(rect.left(), top, barsWidth, h);
+        const QRectF track(scale.left, top + h * 0.2, scale.width, h * 0.6);
+        geometry.tracks[at] = track;
+        const bool drawn = line.percent && line.zone != Zone::NotComputed;
+        const QRectF column(scale.left + scale.width, top, percentWidth, h);
+        const QString percent = drawn ? percentText(*line.percent) : QStringLiteral("-");
+        // The figure in its font: one too wide for the column is drawn smaller, never over the bar.
+        const double percentAdvance =
+            cache ? cache->percents[at].layOut(percent, font, painter.device()).advance()
+                  : metrics.horizontalAdvance(percent);
+        const QFont percentFont = fittedFont(font, percentAdvance, percentWidth - pad);
+        if (!shows(row)) {
+            geometry.percentTexts[at] =
+                (cache ? cache->percents[at]
+                             .layOut(percent, percentFont, painter.device())
+                             .bounds(column, Qt::AlignRight | Qt::AlignVCenter)
+                       : QFontMetricsF(percentFont, painter.device())
+                             .boundingRect(column, Qt::AlignRight | Qt::AlignVCenter, percent))
+                    .intersected(column);
+            continue;
+        }
         if (options.selectedSlot == slot)
             painter.fillRect(row, QColor(0xdc, 0xea, 0xf7));
         else if (slot % 2 == 1)
             painter.fillRect(row, QColor(0xf7, 0xf7, 0xf7));
 
-        painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(rect.left() + pad * 0.3, top, nameWidth, h), Qt::AlignLeft | Qt::AlignVCenter,
-                         barName(slot));
+        const QRectF name(rect.left() + pad * 0.3, top, nameWidth, h);
+        if (shows(name))
+            drawLine(painter, cache ? &cache->names[at] : nullptr, name, Qt::AlignLeft | Qt::AlignVCenter,
+                     barName(slot), font);
 
         // Track, the guides, the bar, the limit.
-        const QRectF track(scale.left, top + h * 0.2, scale.width, h * 0.6);
-        geometry.tracks[static_cast<std::size_t>(slot)] = track;
         painter.fillRect(track, QColor(0xe6, 0xe6, 0xe6));
-        const bool drawn = line.percent && line.zone != Zone::NotComputed;
         if (drawn) {
             const QRectF bar(track.left(), track.top(), scale.x(*line.percent) - track.left(),
                              track.height());
@@ -555,31 +723,32 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
         if (drawn && *line.percent > kAxisEndPercent)
             drawOverflowMark(painter, track);
 
-        // The percentage in its own column: a figure too wide for it is drawn smaller, never over the bar.
-        const QRectF column(scale.left + scale.width, top, percentWidth, h);
-        const QString percent = drawn ? percentText(*line.percent) : QStringLiteral("-");
+        // The percentage in its own column.
         painter.setPen(Qt::black);
-        painter.setFont(fittedFont(font, metrics, percent, percentWidth - pad));
-        QRectF textRect;
         painter.save();
         painter.setClipRect(column);
-        painter.drawText(column, Qt::AlignRight | Qt::AlignVCenter, percent, &textRect);
+        const QRectF textRect = drawLine(painter, cache ? &cache->percents[at] : nullptr, column,
+                                         Qt::AlignRight | Qt::AlignVCenter, percent, percentFont);
         painter.restore();
-        geometry.percentTexts[static_cast<std::size_t>(slot)] = textRect.intersected(column);
+        geometry.percentTexts[at] = textRect.intersected(column);
 
-        painter.setFont(bold);
         painter.setPen(textColourFor(line.zone));
-        painter.drawText(QRectF(column.right() + pad * 0.3, top, wordWidth, h),
-                         Qt::AlignLeft | Qt::AlignVCenter, zoneScreenWord(line));
+        drawLine(painter, cache ? &cache->words[at] : nullptr,
+                 QRectF(column.right() + pad * 0.3, top, wordWidth, h), Qt::AlignLeft | Qt::AlignVCenter,
+                 zoneScreenWord(line), bold);
     }
 
     // The checks, a passing one quiet, a failing one in the colour of a problem.
+    if (!drawChecks) {
+        painter.restore();
+        return geometry;
+    }
     double y = 0.0;
     if (beside) {
-        painter.setFont(bold);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(checksLeft, rect.top(), checksWidth, h), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("점검과 사료비"));
+        drawLine(painter, cache ? &cache->checksHeading : nullptr,
+                 QRectF(checksLeft, rect.top(), checksWidth, h), Qt::AlignLeft | Qt::AlignVCenter,
+                 QStringLiteral("점검과 사료비"), bold);
         y = rect.top() + h;
     } else {
         y = legendRect.bottom() + h * checkGap;
@@ -594,6 +763,16 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
     }
     painter.restore();
     return geometry;
+}
+
+QRect adequacyRowArea(const AdequacyGeometry& geometry, int slot) {
+    const QRectF& bars = geometry.barsRect;
+    const double h = geometry.rowHeight;
+    return withReach(QRectF(bars.left(), bars.top() + slot * h, bars.width(), h), h);
+}
+
+QRect adequacyChecksArea(const AdequacyGeometry& geometry) {
+    return withReach(geometry.checksRect, geometry.rowHeight);
 }
 
 double adequacyAxisX(const AdequacyGeometry& geometry, double percent) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <array>
@@ -28,11 +29,14 @@ struct AdequacyPaintOptions {
     bool horseLoaded = true;         // false: the bars are drawn empty, with a line saying why
     // Kept by a widget that repaints on every keystroke; a page drawn once needs none.
     AdequacyPaintCache* cache = nullptr;
+    // Only what lies in this region is drawn (a widget's region to repaint); empty: everything.
+    std::optional<QRegion> exposed;
 };
 
-// What one drawing keeps for the next on the same device: the column widths of a font size and the
-// laid-out check sentences. Each is a plain function of its font, width and text, so a drawing from the
-// cache is the drawing without it; only what changed is worked out again.
+// What one drawing keeps for the next on the same device: the row height and legend of a rectangle, the
+// column widths of a font size, every text laid out in its font (bar names, figures, words, legend, the
+// check sentences). Each is a plain function of its font, width and text, so a drawing from the cache is
+// the drawing without it; only what changed is worked out again.
 class AdequacyPaintCache {
 public:
     AdequacyPaintCache();
@@ -62,12 +66,19 @@ struct AdequacyGeometry {
     std::array<QRectF, kAdequacyBars> tracks;       // where each bar, its marks and its arrow may be drawn
     std::array<QRectF, kAdequacyBars> percentTexts; // each row's percentage as drawn
     QRectF legendRect;
+    QRectF checksRect; // the checks and the cost, with their heading or rule
 };
 // Where `percent` lies on the drawn axis (clamped to its ends).
 double adequacyAxisX(const AdequacyGeometry& geometry, double percent);
 
 AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const AdequacyReport& report,
                                const AdequacyPaintOptions& options);
+
+// What a change of one bar row, or of the checks, asks a widget to repaint: the row (the checks) with the
+// reach of its marks and edges into what lies beside it. A drawing restricted to such an area (exposed)
+// draws in it what the whole drawing draws there.
+QRect adequacyRowArea(const AdequacyGeometry& geometry, int slot);
+QRect adequacyChecksArea(const AdequacyGeometry& geometry);
 
 // The slot whose bar row holds `point`; empty outside the bars.
 std::optional<int> adequacyBarAt(const AdequacyGeometry& geometry, const QPointF& point);

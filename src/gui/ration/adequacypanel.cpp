@@ -1,6 +1,7 @@
 #include "gui/ration/adequacypanel.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QToolTip>
@@ -25,7 +26,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
         AdequacyPaintOptions options;
@@ -33,6 +34,7 @@ protected:
         options.selectedSlot = m_panel->m_selected;
         options.horseLoaded = m_panel->m_horseLoaded;
         options.cache = &m_cache;
+        options.exposed = event->region();
         m_panel->m_geometry =
             paintAdequacy(painter, QRectF(rect()).adjusted(4, 2, -4, -2), m_panel->m_report, options);
     }
@@ -80,11 +82,44 @@ AdequacyPanel::AdequacyPanel(QWidget* parent) : QGroupBox(QStringLiteral("영양
     refreshDetail();
 }
 
+namespace {
+
+// Whether the bar row of a nutrient is drawn alike for both lines: its figure, bar, word and limit.
+bool drawnAlike(const NutrientAdequacy& a, const NutrientAdequacy& b) {
+    return a.percent == b.percent && a.zone == b.zone && a.overAdvisoryLimit == b.overAdvisoryLimit &&
+           a.dailyLimit == b.dailyLimit && a.requirement == b.requirement &&
+           a.limitAdvisory == b.limitAdvisory;
+}
+
+bool checksDrawnAlike(const AdequacyReport& a, const AdequacyReport& b) {
+    for (std::size_t i = 0; i < a.checks.size(); ++i)
+        if (a.checks[i].sentence != b.checks[i].sentence || a.checks[i].verdict != b.checks[i].verdict)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void AdequacyPanel::showReport(const AdequacyReport& report, bool horseLoaded) {
+    // A keystroke changes some rows and the checks: only they are drawn again. The rows' height and
+    // columns follow from the panel's size and font alone.
+    const bool whole = horseLoaded != m_horseLoaded || m_geometry.rowHeight <= 0.0;
+    QRegion changed;
+    if (!whole) {
+        for (int slot = 0; slot < kAdequacyBars; ++slot)
+            if (!drawnAlike(m_report.nutrients[static_cast<std::size_t>(slot)],
+                            report.nutrients[static_cast<std::size_t>(slot)]))
+                changed += adequacyRowArea(m_geometry, slot);
+        if (!checksDrawnAlike(m_report, report))
+            changed += adequacyChecksArea(m_geometry);
+    }
     m_report = report;
     m_horseLoaded = horseLoaded;
     refreshDetail();
-    m_canvas->update();
+    if (whole)
+        m_canvas->update();
+    else if (!changed.isEmpty())
+        m_canvas->update(changed);
 }
 
 void AdequacyPanel::selectSlot(std::optional<int> slot) {

@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "core/nutrition/supply.h"
 #include "core/store/database.h"
+#include "core/store/feedrecords.h"
 #include "core/text.h"
 #include "gui/app/messages.h"
 #include "gui/ration/balancepreview.h"
@@ -126,10 +127,9 @@ void RationPanel::loadFeedList() {
         const QSignalBlocker blocker(m_feedList);
         m_feedList->clear();
         try {
-            Statement feeds = m_db.prepare("SELECT rowid, \"사료명\" FROM \"사료\" ORDER BY rowid");
-            while (feeds.step()) {
-                m_feedIds.push_back(toInt(feeds.column(0)));
-                m_feedNames.push_back(toText(feeds.column(1)));
+            for (FeedListItem& item : readFeedList(m_db)) {
+                m_feedIds.push_back(item.rowId);
+                m_feedNames.push_back(std::move(item.name));
                 m_feedList->addItem(QString::fromStdString(m_feedNames.back()));
             }
         } catch (const StoreError& error) {
@@ -153,6 +153,8 @@ void RationPanel::hideAllSlots() {
     m_placing = false;
     m_placed.clear();
     m_placedRows.clear();
+    m_rationRecords.clear();
+    m_recordsTrouble.reset();
     updateBalanceEnabled();
 }
 
@@ -211,6 +213,7 @@ void RationPanel::placeSelectedFeeds() {
     m_placed = layoutRationSlots(selected, placedWithTypedAmounts(), m_pendingAmounts, m_pastureIntake);
     rows.resize(m_placed.size());
     m_placedRows = rows;
+    readRationRecords();
 
     m_placing = true;
     for (std::size_t k = 0; k < m_slotNames.size(); ++k) {
@@ -328,17 +331,36 @@ void RationPanel::focusAmount(int slot) {
 
 bool RationPanel::catalogueChanged() {
     try {
-        Statement feeds = m_db.prepare("SELECT rowid, \"사료명\" FROM \"사료\" ORDER BY rowid");
-        std::size_t n = 0;
-        while (feeds.step()) {
-            if (n >= m_feedIds.size() || toInt(feeds.column(0)) != m_feedIds[n] ||
-                toText(feeds.column(1)) != m_feedNames[n])
+        const std::vector<FeedListItem> list = readFeedList(m_db);
+        if (list.size() != m_feedIds.size())
+            return true;
+        for (std::size_t n = 0; n < list.size(); ++n)
+            if (list[n].rowId != m_feedIds[n] || list[n].name != m_feedNames[n])
                 return true;
-            ++n;
-        }
-        return n != m_feedIds.size();
+        return false;
     } catch (const StoreError&) {
         return false; // the list stays as it is; the next computation reports the store's trouble
+    }
+}
+
+void RationPanel::refreshCatalogue() {
+    if (m_feedListLoaded && catalogueChanged())
+        reloadKeepingRation(); // places the feeds again, which reads their records
+    else
+        readRationRecords();
+}
+
+void RationPanel::readRationRecords() {
+    std::vector<std::string> names;
+    names.reserve(m_placed.size());
+    for (const PlacedSlot& slot : m_placed)
+        names.push_back(slot.name);
+    try {
+        m_rationRecords = readFeedRecordsNamed(m_db, names);
+        m_recordsTrouble.reset();
+    } catch (const StoreError& error) {
+        m_rationRecords.clear();
+        m_recordsTrouble = error.what();
     }
 }
 

@@ -45,6 +45,15 @@ public:
     // Reloads the list, keeping every feed of the ration whose name is still there with its amount; a
     // message names every feed that left it.
     void reloadKeepingRation();
+    // The one point where a change of the catalogue reaches the panel (the window's activation; a
+    // change notice may call it too): reloads the list when it changed (reloadKeepingRation), and reads
+    // again the records of the feeds in the slots.
+    void refreshCatalogue();
+    // The catalogue records of the feeds in the slots, in table order, as read when the feeds were placed
+    // or at the last refreshCatalogue: a keystroke's supply and adequacy are worked out from them without
+    // the store. Empty when that read failed; recordsTrouble() then says why.
+    const std::vector<FeedRecord>& rationRecords() const { return m_rationRecords; }
+    const std::optional<std::string>& recordsTrouble() const { return m_recordsTrouble; }
     void setFeedListEnabled(bool enabled);
     // Enables 사양등록 (a horse is loaded); 자동 배합 follows it while a feed is selected.
     void setSaveEnabled(bool enabled);
@@ -110,6 +119,7 @@ private:
     // Marks an amount box whose text is not a plain amount with what the computation reads from it.
     void markAmount(std::size_t slot);
     void updateBalanceEnabled();
+    void readRationRecords();
 
     Database& m_db;
     QListWidget* m_feedList = nullptr;
@@ -130,6 +140,9 @@ private:
     std::vector<int> m_placedRows;
     // Amount texts for feeds about to be placed (restore, reload), by 사료 rowid.
     std::map<std::int64_t, std::string> m_pendingAmounts;
+    // The records of the placed feeds (see rationRecords).
+    std::vector<FeedRecord> m_rationRecords;
+    std::optional<std::string> m_recordsTrouble;
     bool m_placing = false;
     std::string m_pastureIntake = "0";
 };

@@ -97,11 +97,14 @@ void RationWindow::firstDisplay() {
 }
 
 void RationWindow::activate() {
-    if (m_ration->feedListLoaded() && m_ration->catalogueChanged())
-        m_ration->reloadKeepingRation();
+    refreshCatalogue();
+}
+
+void RationWindow::refreshCatalogue() {
+    m_ration->refreshCatalogue();
     // The contents of the feeds may have changed in the feed window even when the list did not: the
     // balance row (and a print) follow the catalogue as it is now.
-    if (loadedHorseId())
+    if (loadedHorseId() || m_ration->slotsInUse() > 0)
         computeSupply();
 }
 
@@ -137,7 +140,7 @@ void RationWindow::resetHorseEntry() {
     m_ageUnknown = false;
     m_history->clear();
     m_search->highlight(std::nullopt);
-    updateAdequacy(nullptr);
+    updateAdequacy();
     m_entry->markUnedited();
 }
 
@@ -230,50 +233,31 @@ void RationWindow::computeRequirements() {
     m_ration->setPastureIntake(QString::fromStdString(formatNumber(requirement()[0])));
 }
 
-struct RationWindow::RationRead {
-    std::vector<RationSlot> rationSlots;
-    std::vector<FeedRecord> records;
-};
-
 void RationWindow::computeSupply() {
-    // One read of the named records per keystroke serves the supply and the adequacy panel, so a change
-    // in the catalogue counts at the next keystroke.
-    RationRead read;
-    read.rationSlots = m_ration->slotsForSupply();
-    try {
-        read.records = readRationFeeds(database(), read.rationSlots);
-    } catch (const StoreError& error) {
-        showMessage(this, storeTrouble(
-                              QStringLiteral("사료 성분을 읽지 못해 공급량을 계산하지 못했습니다.\n원인: %1"),
-                              error));
+    // From the records the ration panel holds: a keystroke does not read the store.
+    if (const auto& trouble = m_ration->recordsTrouble()) {
+        showMessage(this, QStringLiteral("사료 성분을 읽지 못해 공급량을 계산하지 못했습니다.\n원인: %1")
+                              .arg(QString::fromStdString(*trouble)));
         return;
     }
-    m_supply = rationSupply(read.records, read.rationSlots, requirement());
-    redrawBalanceTable(2, &read);
+    m_supply = rationSupply(m_ration->rationRecords(), m_ration->slotsForSupply(), requirement());
+    updateBalanceTable(2);
 }
 
-void RationWindow::updateAdequacy(const RationRead* read) {
+void RationWindow::updateAdequacy() {
     const bool horseOnScreen = !m_entry->name().isEmpty();
     const AdequacyHorse horse{checkWeightKg(), m_mealsPerDay, stage()};
-    try {
-        m_adequacy =
-            read ? assessRation(rationAdequacyInput(read->records, read->rationSlots, requirement(), horse))
-                 : assessRationOnScreen(database(), m_ration->slotsForSupply(), requirement(), horse);
-    } catch (const StoreError& error) {
-        showMessage(
-            this,
-            storeTrouble(QStringLiteral("사료 자료를 읽지 못해 영양 충족도를 계산하지 못했습니다.\n원인: %1"),
-                         error));
+    if (const auto& trouble = m_ration->recordsTrouble()) {
+        showMessage(this, QStringLiteral("사료 자료를 읽지 못해 영양 충족도를 계산하지 못했습니다.\n원인: %1")
+                              .arg(QString::fromStdString(*trouble)));
         return;
     }
+    m_adequacy = assessRation(
+        rationAdequacyInput(m_ration->rationRecords(), m_ration->slotsForSupply(), requirement(), horse));
     m_adequacyPanel->showReport(m_adequacy, horseOnScreen);
 }
 
 void RationWindow::updateBalanceTable(int mode) {
-    redrawBalanceTable(mode, nullptr);
-}
-
-void RationWindow::redrawBalanceTable(int mode, const RationRead* read) {
     m_f1->setRowCount(kBalanceRows);
     const bool nameEmpty = m_entry->name().isEmpty();
     if (mode == 1)
@@ -281,7 +265,7 @@ void RationWindow::redrawBalanceTable(int mode, const RationRead* read) {
     else if (mode == 2)
         m_f1->showBalance(m_supply, requirement(), nameEmpty);
     if (mode == 1 || mode == 2)
-        updateAdequacy(read);
+        updateAdequacy();
 }
 
 // ---------------------------------------------------------------------------------------------------

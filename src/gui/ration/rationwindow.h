@@ -54,9 +54,14 @@ public:
 
     // The set-up runs once, when the window is first displayed; a resize only lays the window out.
     void firstDisplay() override;
-    // Reloads the feed list when the catalogue changed since it was loaded, keeping the ration (a message
-    // names any feed that left it); with a horse loaded, then recomputes the supply from the catalogue.
+    // refreshCatalogue(): the feed window may have changed the catalogue.
     void activate() override;
+    // The one point where a change of the catalogue reaches the window: reloads the feed list when it
+    // changed since it was loaded, keeping the ration (a message names any feed that left it), reads
+    // again the records of the ration's feeds, and with a horse loaded or feeds in the slots recomputes the
+    // supply from them.
+    // Between two calls the window works from the records it holds.
+    void refreshCatalogue();
 
     // --- Values of the loaded horse, read by the requirement engine -------------------------------
     int ageMonths() const { return m_ageMonths; }
@@ -120,7 +125,8 @@ public:
     void loadFeedList();
     // Lays the selected feeds into the slots (kept amounts stay), then computeSupply().
     void placeSelectedFeeds();
-    // Supply of the slots from the current catalogue, then updateBalanceTable(2).
+    // Supply of the slots from the records of their feeds as last read (refreshCatalogue), then
+    // updateBalanceTable(2).
     void computeSupply();
     // One run of the requirement engine on the window's inputs, then updateBalanceTable(1); a pasture
     // slot's box then shows the new dry-matter intake.
@@ -196,12 +202,8 @@ signals:
 private:
     void onStageChosen(int position);
     void onOptionClicked();
-    // The slots on the screen and the catalogue records they name, read once for a keystroke's supply
-    // and adequacy.
-    struct RationRead;
-    void redrawBalanceTable(int mode, const RationRead* read);
-    // Judges the ration on the screen from `read`, or from a fresh read of the store when null.
-    void updateAdequacy(const RationRead* read);
+    // Judges the ration on the screen from the records the ration panel holds.
+    void updateAdequacy();
     void onHorseWeightRecorded(std::optional<int> horseWeightKg);
     // 이 배합 불러오기: the chosen history row's stage, level and feeds.
     void restoreFromHistory(const RationSnapshot& ration);

@@ -244,12 +244,12 @@ std::vector<OverviewRow> computeStableOverview(Database& db, const Date& today,
 
     // Each row stands alone (the rules are plain functions of their inputs), so a large stable is shared
     // among the processor's cores, in batches of horses handed over as this thread reads them: the store
-    // is read on this thread only, and the others compute meanwhile. Once the store is read, this thread
-    // computes too.
+    // is read on this thread only, as stored, and the others interpret the records and compute meanwhile.
+    // Once the store is read, this thread computes too.
     constexpr std::size_t kBatchSize = 256;
     constexpr std::size_t kHorsesForHelpers = 1000;
     struct Batch {
-        std::vector<LoadedHorse> horses;
+        std::vector<StoredHorse> horses;
         std::vector<OverviewRow> rows;
     };
     std::deque<Batch> batches; // elements stay in place as batches are added
@@ -274,8 +274,8 @@ std::vector<OverviewRow> computeStableOverview(Database& db, const Date& today,
             }
             try {
                 batch->rows.reserve(batch->horses.size());
-                for (const LoadedHorse& horse : batch->horses)
-                    batch->rows.push_back(overviewRow(horse, catalogue, limits, scratch));
+                for (const StoredHorse& horse : batch->horses)
+                    batch->rows.push_back(overviewRow(loadedHorse(horse, today), catalogue, limits, scratch));
                 batch->horses = {};
             } catch (...) {
                 const std::lock_guard lock(mutex);
@@ -303,7 +303,7 @@ std::vector<OverviewRow> computeStableOverview(Database& db, const Date& today,
             }
         };
         try {
-            forEachHorse(db, today, [&](LoadedHorse&& horse) {
+            forEachStoredHorse(db, today, [&](StoredHorse&& horse) {
                 if (batch.horses.empty())
                     batch.horses.reserve(kBatchSize);
                 batch.horses.push_back(std::move(horse));

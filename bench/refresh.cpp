@@ -1,4 +1,6 @@
-// Start-up refresh of a large stable, beside a bare SQLite update of the same rows.
+// Start-up refresh of a large stable on a day the calendar moves nobody (the first iteration moves the
+// horses the generator made inconsistent; every later one only reads), beside a bare SQLite read of the
+// same columns of the same rows.
 #include "core/store/refresh.h"
 #include "core/dates.h"
 #include "core/store/database.h"
@@ -34,23 +36,21 @@ void BM_RefreshHorseAges(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshHorseAges)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_BareSqliteUpdate(benchmark::State& state) {
+void BM_BareSqliteRead(benchmark::State& state) {
     TempStore store;
     fillStable(store.db(), static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        Transaction transaction(store.db());
-        Statement select = store.db().prepare("SELECT \"번호\", \"월령\" FROM \"개체\" ORDER BY rowid");
-        Statement write = store.db().prepare("UPDATE \"개체\" SET \"월령\" = ?1 WHERE \"번호\" = ?2");
-        while (select.step()) {
-            write.reset();
-            write.bind(1, toInt(select.column(1)) + 1).bind(2, select.column(0));
-            write.step();
-        }
-        transaction.commit();
+        Statement select =
+            store.db().prepare("SELECT \"번호\", \"생년월일\", \"말상태\", \"분만일\", "
+                               "\"사양단계\", \"마명\", \"마번\" FROM \"개체\" ORDER BY rowid");
+        std::size_t bytes = 0;
+        while (select.step())
+            bytes += toText(select.column(1)).size() + toText(select.column(3)).size();
+        benchmark::DoNotOptimize(bytes);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BareSqliteUpdate)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSqliteRead)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

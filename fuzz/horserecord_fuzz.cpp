@@ -70,9 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     insert.step();
     const std::int64_t id = db.lastInsertRowId();
 
-    // The start-up refresh either writes the record or leaves it alone as unreadable.
+    // The start-up refresh writes the record only when the calendar moves it, or leaves it alone as
+    // unreadable; what it moved stays moved, so a second start on the same day writes nothing.
     const RefreshResult refreshed = refreshHorseAges(db, kToday);
-    FUZZ_CHECK(refreshed.written + static_cast<int>(refreshed.skipped.size()) == 1);
+    FUZZ_CHECK(refreshed.written + static_cast<int>(refreshed.skipped.size()) <= 1);
+    FUZZ_CHECK(refreshHorseAges(db, kToday).written == 0);
 
     const auto horse = loadHorse(db, id, kToday);
     FUZZ_CHECK(horse.has_value());

@@ -118,7 +118,7 @@ TEST(BirthDate, AHorseOfUnknownAgeIsStoredLoadedAndRefreshedAsAnAdult) {
     const auto lostAge = addHorse(db, {.name = "달", .birth = "0000-00-00", .ageMonths = 3, .status = 2});
     const RefreshResult refreshed = refreshHorseAges(db, today());
     EXPECT_TRUE(refreshed.skipped.empty());
-    EXPECT_EQ(storedColumn(db, yearOnly, "월령"), "18");
+    EXPECT_EQ(loadHorse(db, yearOnly, today())->ageMonths, 18);
     EXPECT_EQ(storedColumn(db, yearOnly, "말상태"), "2");
     EXPECT_EQ(storedColumn(db, lostAge, "월령"), std::to_string(kUnknownAgeStoredMonths));
     EXPECT_EQ(storedColumn(db, lostAge, "말상태"), "0");

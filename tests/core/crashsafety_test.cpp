@@ -528,8 +528,8 @@ TEST(CrashSafety, FeedDeleteRewritesEveryRationOrNone) {
                 std::chrono::duration<double, std::milli>(length).count());
 }
 
-// The start-up refresh of 5,000 horses: after the kill either every horse has its new age in months
-// (and the stage changes that come with it) or none has.
+// The start-up refresh of 5,000 horses, each of which the calendar moves: after the kill either every
+// horse has its new stage (and its age in months, written with it) or none has.
 TEST(CrashSafety, StartupRefreshWritesEveryHorseOrNone) {
     constexpr int kHorses = 5000;
     Template source;
@@ -538,13 +538,13 @@ TEST(CrashSafety, StartupRefreshWritesEveryHorseOrNone) {
         Transaction batch(*db);
         for (int h = 1; h <= kHorses; ++h) {
             HorseRow row{.name = "말" + std::to_string(h), .number = std::to_string(h)};
-            row.birth = formatIsoDate(*makeDate(2000 + h % 26, 1 + h % 12, 1 + h % 28));
             row.ageMonths = 0;
-            if (h % 4 == 0) {
-                row.status = 2; // growing; past 24 months it rests
-                row.birth = formatIsoDate(*makeDate(2020 + h % 6, 1 + h % 12, 1));
-            } else if (h % 4 == 1) {
+            if (h % 2 == 0) {
+                row.status = 2; // growing, born 2000 to 2023: past 24 months it rests
+                row.birth = formatIsoDate(*makeDate(2000 + h % 24, 1 + h % 12, 1 + h % 28));
+            } else {
                 row.status = 4; // lactating, foaled long ago: rests, foaling date cleared
+                row.birth = formatIsoDate(*makeDate(2000 + h % 20, 1 + h % 12, 1 + h % 28));
                 row.foaling = "2025-01-01";
             }
             addHorse(*db, row);

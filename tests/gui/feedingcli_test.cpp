@@ -2,6 +2,7 @@
 // OUT.pdf
 
 #include "core/clock.h"
+#include "core/horses/birthdate.h"
 #include "core/reports/feedingplan.h"
 #include "core/store/backup.h"
 #include "core/store/database.h"
@@ -171,13 +172,16 @@ TEST(FeedingCommandLine, ThePlanUsesAgesAndStagesOfToday) {
                                  .ageMonths = 20,
                                  .status = 2,
                                  .ration = "12/3;"});
-    const FeedingPlanLabels staleYoung = expectedLabels(stable.store.db(), QStringLiteral("새싹"));
     const FeedingPlanLabels staleAdult = expectedLabels(stable.store.db(), QStringLiteral("어른"));
+    // The expected plans come from a copy whose stored 월령 is today's as well, so that they hold whether
+    // the age is read from that column or counted from the birth date.
     const auto refreshed = copyIntoMemory(stable.store.db());
     refreshHorseAges(*refreshed, today());
+    Statement setAge = refreshed->prepare("UPDATE \"개체\" SET \"월령\" = ?1 WHERE \"마명\" = '새싹'");
+    setAge.bind(1, std::int64_t{*birthAgeMonths(birthOnDay(thirteenMonthsAgo), today())});
+    setAge.step();
     const FeedingPlanLabels young = expectedLabels(*refreshed, QStringLiteral("새싹"));
     const FeedingPlanLabels adult = expectedLabels(*refreshed, QStringLiteral("어른"));
-    ASSERT_NE(young.requirement, staleYoung.requirement);
     ASSERT_NE(adult.stage, staleAdult.stage);
     stable.store.close();
     const QByteArray before = contents(stable.database);

@@ -1,9 +1,11 @@
+#include "core/store/backup.h"
 #include "core/store/database.h"
 #include "core/store/filelock.h"
 #include "core/store/schema.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/workingwindow.h"
 #include "gui/feeds/feedwindow.h"
+#include "gui/ration/rationwindow.h"
 #include "support/guisupport.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -265,12 +268,98 @@ TEST(MainWindow, StartupKeepsADailyBackupBesideTheFile) {
         FixedToday fixed(2026, 12, 12);
         MainWindow window(QString::fromStdString(dir.file("horse.db")));
         ASSERT_FALSE(window.startupFailed());
+        window.finishStartup();
     }
     FixedToday fixed(2026, 12, 13);
     MainWindow window(QString::fromStdString(dir.file("horse.db")));
+    window.finishStartup();
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "horse-backups" / "horse-2026-12-12.db"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "horse-backups" / "horse-2026-12-13.db"));
     EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+namespace {
+
+// A file last opened on 12 December holding a growing horse the calendar moves on the 13th (it turns 25
+// months old and rests) with a stale stored 월령, and a resting one it leaves alone.
+struct YesterdaysFile {
+    TempDir dir;
+    std::string path = dir.file("horse.db");
+    std::int64_t yearling = 0;
+    std::int64_t adult = 0;
+    YesterdaysFile() {
+        FixedToday yesterday(2026, 12, 12);
+        MessageCapture messages;
+        MainWindow first(QString::fromStdString(path));
+        Database& db = *first.database();
+        yearling = addHorse(db, {.name = "한라", .birth = "2024-12-31", .ageMonths = 3, .status = 2});
+        adult = addHorse(
+            db, {.name = "백록", .birth = "2015-05-05", .ageMonths = 7, .status = 0, .ration = "0/5;"});
+    }
+    std::string todaysBackup() const { return backupFolder(path) + "/horse-2026-12-13.db"; }
+};
+
+std::string storedStatus(const std::string& path, std::int64_t id) {
+    Database db(path, Database::Mode::ReadOnly);
+    return horseColumn(db, id, "말상태");
+}
+
+} // namespace
+
+// The first start of a day: the window opens on the file as it is; once it has been painted, today's backup
+// is taken (holding the records as they were), then the stage the calendar moved is written and said once.
+TEST(MainWindow, TheDayStartsAfterTheFirstPaintWithTheBackupBeforeAnyWrite) {
+    YesterdaysFile file;
+    FixedToday fixed(2026, 12, 13);
+    MessageCapture messages;
+    MainWindow window(QString::fromStdString(file.path));
+    ASSERT_FALSE(window.startupFailed());
+    EXPECT_FALSE(window.startupFinished());
+    EXPECT_FALSE(std::filesystem::exists(file.todaysBackup()));
+    EXPECT_EQ(storedStatus(file.path, file.yearling), "2");
+    EXPECT_TRUE(messages.messages().isEmpty());
+
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.startupFinished(); }, 5000));
+    ASSERT_TRUE(std::filesystem::exists(file.todaysBackup()));
+    EXPECT_EQ(storedStatus(file.todaysBackup(), file.yearling), "2");
+    EXPECT_EQ(storedStatus(file.path, file.yearling), "0");
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("번호 1, 마명 한라: 육성마 → 휴양마")));
+
+    // Said once: later paints, commands and calls do not run the start again.
+    window.update();
+    QTest::qWait(50);
+    window.finishStartup();
+    window.showWindow(MainWindow::Window::Ration);
+    EXPECT_EQ(messages.messages().size(), 1);
+}
+
+// A command given before the window was ever painted (a test, another program driving the window) runs the
+// start first: the backup is there, and the ration window loads the horse at its moved stage and at the age
+// its birth date gives, not the stale stored one.
+TEST(MainWindow, ACommandBeforeTheFirstPaintSeesTheRecordsOfToday) {
+    YesterdaysFile file;
+    FixedToday fixed(2026, 12, 13);
+    MessageCapture messages;
+    MainWindow window(QString::fromStdString(file.path));
+    window.showHorseInRationWindow(file.yearling);
+    EXPECT_TRUE(window.startupFinished());
+    EXPECT_EQ(storedStatus(file.todaysBackup(), file.yearling), "2");
+    auto* ration = qobject_cast<RationWindow*>(window.workingWindow(MainWindow::Window::Ration));
+    ASSERT_NE(ration, nullptr);
+    ASSERT_EQ(ration->loadedHorseId(), file.yearling);
+    EXPECT_EQ(ration->stage(), 0);
+    EXPECT_EQ(ration->ageMonths(), 25);
+    window.showHorseInRationWindow(file.adult);
+    EXPECT_EQ(ration->ageMonths(), 140);
+    EXPECT_EQ(messages.messages().size(), 1); // the start's, once
+    // 사양등록 keeps that age with the ration.
+    ASSERT_TRUE(ration->saveRation());
+    Statement history = window.database()->prepare("SELECT \"월령\" FROM \"사양이력\" WHERE \"개체\" = ?1");
+    history.bind(1, file.adult);
+    ASSERT_TRUE(history.step());
+    EXPECT_EQ(toInt(history.column(0)), 140);
 }
 
 TEST(MainWindow, TwoPathsToOneFileShareOneLock) {
@@ -312,6 +401,7 @@ TEST(MainWindow, ABackupThatCannotBeCheckedIsAMessageNotAnEnd) {
         MessageCapture messages;
         MainWindow first(QString::fromStdString(dir.file("horse.db")));
         ASSERT_FALSE(first.startupFailed());
+        first.finishStartup();
     }
     FixedToday fixed(2026, 12, 14);
     const auto loop = dir.path() / "horse-backups" / "horse-2026-12-14.db";
@@ -319,6 +409,7 @@ TEST(MainWindow, ABackupThatCannotBeCheckedIsAMessageNotAnEnd) {
     MessageCapture messages;
     MainWindow window(QString::fromStdString(dir.file("horse.db")));
     EXPECT_FALSE(window.startupFailed());
+    window.finishStartup();
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_TRUE(messages.last().contains(QStringLiteral("오늘의 백업 파일을 만들지 못했습니다")));
 }

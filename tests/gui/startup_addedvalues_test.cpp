@@ -26,6 +26,7 @@ TEST(StartupAddedValues, UnreadableValuesAreSaidOnceAndLeftAlone) {
     {
         MainWindow window(QString::fromStdString(path));
         ASSERT_FALSE(window.startupFailed());
+        window.finishStartup();
         ASSERT_EQ(messages.messages().size(), 1)
             << messages.messages().join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(messages.last().contains(QStringLiteral("사료: 보리")));
@@ -49,6 +50,9 @@ TEST(StartupAddedValues, TheDailyBackupOfAnOlderFileIsTakenBeforeItIsMigrated) {
     {
         MainWindow window(QString::fromStdString(path));
         ASSERT_FALSE(window.startupFailed());
+        // Taken by the constructor already, as the migration needs it; the rest of the start waits.
+        EXPECT_TRUE(std::filesystem::exists(backupFolder(path) + "/horse-2026-12-13.db"));
+        EXPECT_FALSE(window.startupFinished());
         EXPECT_EQ(storedSchemaVersion(*window.database()), kSchemaVersion);
     }
     const std::string backup = backupFolder(path) + "/horse-2026-12-13.db";

@@ -58,7 +58,16 @@ long long addHorse(Database& db, const HorseRow& horse) {
         insert.bind(2, std::monostate{});
     else
         insert.bind(2, horse.number); // 마번 is text, kept as typed
-    insert.bind(3, std::int64_t{horse.breed}).bind(4, horse.birth).bind(5, std::int64_t{horse.ageMonths});
+    std::string birth = horse.birth;
+    if (birth.empty() && horse.ageMonths > 0) {
+        // Born this month is month 1.
+        const auto month = std::chrono::year_month(today().year(), today().month()) -
+                           std::chrono::months(horse.ageMonths - 1);
+        birth = formatIsoDate(month / std::chrono::day(1));
+    } else if (birth.empty()) {
+        birth = "2015-01-01";
+    }
+    insert.bind(3, std::int64_t{horse.breed}).bind(4, birth).bind(5, std::int64_t{horse.ageMonths});
     insert.bind(6, std::int64_t{horse.status}).bind(7, std::int64_t{horse.pregnancyAttempt ? 1 : 0});
     insert.bind(8, horse.breeding).bind(9, horse.foaling).bind(10, horse.weaning).bind(11, horse.ration);
     insert.step();

@@ -58,8 +58,10 @@ struct HorseRow {
     std::string name;
     std::string number; // empty: stored without a number
     int breed = 3;
-    std::string birth = "2015-01-01";
-    int ageMonths = 0;
+    // 생년월일; left empty, the first day of the month that gives `ageMonths` today (the program counts the
+    // age from it), or 2015-01-01 without an age.
+    std::string birth;
+    int ageMonths = 0; // 월령 as stored
     int status = 0;
     bool pregnancyAttempt = false;
     std::string breeding = "9999-01-01";

@@ -105,4 +105,10 @@ std::optional<long> birthAgeMonths(const BirthDate& birth, const Date& today) {
     return months;
 }
 
+long currentAgeMonths(const std::optional<BirthDate>& birth, long storedMonths, const Date& today) {
+    if (!birth)
+        return storedMonths;
+    return birthAgeMonths(*birth, today).value_or(kUnknownAgeStoredMonths);
+}
+
 } // namespace tavolin

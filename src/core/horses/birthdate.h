@@ -52,6 +52,10 @@ std::optional<long> birthAgeMonths(const BirthDate& birth, const Date& today);
 
 // The 월령 stored for a horse of unknown age, so that anything reading that column takes it as an adult.
 inline constexpr long kUnknownAgeStoredMonths = 60;
+// The 월령 a record has today: from its birth date (kUnknownAgeStoredMonths when not known), so that the
+// stored column, written only when a horse is saved or its stage moves, is never shown stale; a birth
+// text that cannot be read (`birth` empty) keeps `storedMonths`, as the start-up leaves such a record.
+long currentAgeMonths(const std::optional<BirthDate>& birth, long storedMonths, const Date& today);
 // What the age boxes and lists show for it.
 inline constexpr std::string_view kUnknownAgeText = "나이 모름(성마로 계산)";
 

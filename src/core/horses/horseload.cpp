@@ -40,7 +40,6 @@ LoadedHorse readHorseRow(const Statement& select, const Date& today) {
     horse.id = toInt(select.column(14));
     horse.name = toText(select.column(0));
     horse.number = toText(select.column(1));
-    horse.ageMonths = static_cast<long>(toInt(select.column(2)));
     const std::int64_t breed = toInt(select.column(3));
     horse.breedButton = breedButtonForCode(breed);
     horse.body.weightKg = storedBodyWeight(select.column(11), &horse.badBodyValue);
@@ -55,6 +54,7 @@ LoadedHorse readHorseRow(const Statement& select, const Date& today) {
     const auto known = parseStoredBirth(birth);
     horse.birthYearOnly = known && known->known == BirthDate::Known::Year;
     horse.ageUnknown = known && known->known == BirthDate::Known::Nothing;
+    horse.ageMonths = currentAgeMonths(known, static_cast<long>(toInt(select.column(2))), today);
     horse.status = static_cast<int>(toInt(select.column(5)));
     horse.savedStage = storedPosition(select.column(15), static_cast<int>(kStageNames.size()));
     horse.savedLevel = storedPosition(select.column(16), kStageOptionCount);

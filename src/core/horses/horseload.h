@@ -18,7 +18,7 @@ struct LoadedHorse {
     std::int64_t id = 0;         // 번호
     std::string name;            // 마명 as stored
     std::string number;          // 마번 as text; "" when the record has no number
-    long ageMonths = 0;          // 월령 as stored
+    long ageMonths = 0;          // 월령 today, from 생년월일 (currentAgeMonths)
     int breedButton = 2;         // breed button for 말종류 (breedButtonForCode)
     int bodyWeightKg = 580;      // the weight the engine uses: 체중 when measured, else from 말종류
     bool weightMeasured = false; // bodyWeightKg is the stored 체중

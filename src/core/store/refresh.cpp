@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavolin {
 
@@ -20,56 +21,80 @@ constexpr long kAdultAfterMonths = 24;
 } // namespace
 
 RefreshResult refreshHorseAges(Database& db, const Date& today) {
+    // A record the calendar moves: what is written back, and whether its saved stage is cleared.
+    struct Move {
+        std::int64_t number = 0;
+        long age = 0;
+        std::int64_t status = 0;
+        Value foaling;
+        bool clearSaved = false;
+    };
     RefreshResult result;
+    std::vector<Move> moves;
+    {
+        Statement select =
+            db.prepare("SELECT \"번호\", \"생년월일\", \"말상태\", \"분만일\", \"사양단계\", \"마명\", "
+                       "\"마번\" FROM \"개체\" ORDER BY rowid");
+        while (select.step()) {
+            const std::int64_t number = toInt(select.column(0));
+            const auto birth = parseStoredBirth(toText(select.column(1)));
+            if (!birth) {
+                result.skipped.push_back(number);
+                continue;
+            }
+            // A horse of unknown age is an adult; a year only counts from July 1 of that year.
+            const long age = currentAgeMonths(birth, 0, today);
+            const std::int64_t storedStatus = toInt(select.column(2));
+            std::int64_t status = storedStatus;
+            Value foaling = select.column(3);
+            bool foalingCleared = false;
+
+            if (status == kGrowing && age > kAdultAfterMonths) {
+                status = kResting;
+            } else if (status == kLactating) {
+                const std::string foalingText = toText(foaling);
+                std::optional<Date> foalingDate = parseIsoDate(foalingText);
+                if (!foalingDate && !foalingText.empty()) {
+                    // Not a date: leave the record as it is rather than lose what it holds.
+                    result.skipped.push_back(number);
+                    continue;
+                }
+                const long k = foalingDate ? monthNumber(*foalingDate, today) : 0;
+                if (k < 1 || k > 6) {
+                    foalingCleared = foalingText != kNoDateText;
+                    foaling = std::string(kNoDateText);
+                    if (age > kAdultAfterMonths)
+                        status = kResting;
+                }
+            }
+            // The age alone is not written: every reader computes it from the birth date (currentAgeMonths).
+            if (status == storedStatus && !foalingCleared)
+                continue;
+            const Value saved = select.column(4);
+            const bool clearSaved = status != storedStatus && (isNull(saved) || toInt(saved) == storedStatus);
+            moves.push_back({number, age, status, foaling, clearSaved});
+            if (clearSaved)
+                result.stageChanges.push_back({number, toText(select.column(5)), toText(select.column(6)),
+                                               static_cast<int>(storedStatus), static_cast<int>(status)});
+        }
+    }
+    if (moves.empty())
+        return result;
+
     Transaction transaction(db);
-    Statement select =
-        db.prepare("SELECT \"번호\", \"생년월일\", \"말상태\", \"분만일\", \"사양단계\", \"마명\", "
-                   "\"마번\" FROM \"개체\" ORDER BY rowid");
     Statement write =
         db.prepare("UPDATE \"개체\" SET \"월령\" = ?1, \"말상태\" = ?2, \"분만일\" = ?3 WHERE \"번호\" = ?4");
     Statement clearSaved =
         db.prepare("UPDATE \"개체\" SET \"사양단계\" = NULL, \"사양수준\" = NULL WHERE \"번호\" = ?1");
-    while (select.step()) {
-        const std::int64_t number = toInt(select.column(0));
-        const auto birth = parseStoredBirth(toText(select.column(1)));
-        if (!birth) {
-            result.skipped.push_back(number);
-            continue;
-        }
-        // A horse of unknown age is an adult; a year only counts from July 1 of that year.
-        const long age = birthAgeMonths(*birth, today).value_or(kUnknownAgeStoredMonths);
-        const std::int64_t storedStatus = toInt(select.column(2));
-        std::int64_t status = storedStatus;
-        Value foaling = select.column(3);
-
-        if (status == kGrowing && age > kAdultAfterMonths) {
-            status = kResting;
-        } else if (status == kLactating) {
-            const std::string foalingText = toText(foaling);
-            std::optional<Date> foalingDate = parseIsoDate(foalingText);
-            if (!foalingDate && !foalingText.empty()) {
-                // Not a date: leave the record as it is rather than lose what it holds.
-                result.skipped.push_back(number);
-                continue;
-            }
-            const long k = foalingDate ? monthNumber(*foalingDate, today) : 0;
-            if (k < 1 || k > 6) {
-                foaling = std::string(kNoDateText);
-                if (age > kAdultAfterMonths)
-                    status = kResting;
-            }
-        }
+    for (const Move& move : moves) {
         write.reset();
-        write.bind(1, std::int64_t{age}).bind(2, status).bind(3, foaling).bind(4, number);
+        write.bind(1, std::int64_t{move.age}).bind(2, move.status).bind(3, move.foaling).bind(4, move.number);
         write.step();
         ++result.written;
-        const Value saved = select.column(4);
-        if (status != storedStatus && (isNull(saved) || toInt(saved) == storedStatus)) {
+        if (move.clearSaved) {
             clearSaved.reset();
-            clearSaved.bind(1, number);
+            clearSaved.bind(1, move.number);
             clearSaved.step();
-            result.stageChanges.push_back({number, toText(select.column(5)), toText(select.column(6)),
-                                           static_cast<int>(storedStatus), static_cast<int>(status)});
         }
     }
     transaction.commit();

@@ -26,19 +26,19 @@ struct StageChange {
 std::string stageChangesMessage(const std::vector<StageChange>& changes);
 
 struct RefreshResult {
-    int written = 0;                       // records written back
+    int written = 0;                       // records written back: those the calendar moved
     std::vector<std::int64_t> skipped;     // 번호 of records whose dates could not be read; left untouched
     std::vector<StageChange> stageChanges; // in table order
 };
 
-// Start-up refresh: every horse's age in months from its birth date (a year only from July 1 of that year,
-// an unknown one as an adult, kUnknownAgeStoredMonths), growing horses past 24 months made
-// resting, lactating mares outside months 1 to 6 of lactation without foaling date (resting past 24
+// Start-up refresh: growing horses past 24 months (age from the birth date as currentAgeMonths counts it)
+// made resting, lactating mares outside months 1 to 6 of lactation without foaling date (resting past 24
 // months). When such a move changes the stage the horse is shown with (the stage saved with its ration
 // was the old 말상태, or none was saved), the saved stage and level are cleared, so that the horse shows its
 // new stage at that stage's default level, and the change is listed; a stage the user saved that differs
-// from 말상태 is the user's choice and stays. Walks 개체 in natural order and writes every record, all in one
-// transaction; the change is thus found, and said, once.
+// from 말상태 is the user's choice and stays. Only the moved records are written (with their 월령 of
+// today), all in one transaction, and none is begun when nothing moves: ages are computed whenever a
+// horse is read, so an unmoved record needs no write. The change is thus found, and said, once.
 RefreshResult refreshHorseAges(Database& db, const Date& today);
 
 // Records whose added columns (사료: 건물, 전분, 단가, 미분석; 개체: 체중, 급여횟수, 성별) hold a value the

@@ -26,7 +26,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
-#include <optional>
 
 namespace tavolin {
 
@@ -179,17 +178,20 @@ void MainWindow::runStartup() {
         return;
     }
 
-    // The daily backup is made before an older file is migrated, so that it keeps the file as it was.
-    std::optional<std::string> backupError;
-    const auto backup = [&](Database& db) {
+    // An older file is backed up here, before it is migrated, so that the backup keeps the file as it was;
+    // a current file's backup waits for finishStartup(), which runs before anything is written.
+    const auto backupOlderFile = [this](Database& db) {
+        if (storedSchemaVersion(db) >= kSchemaVersion)
+            return;
+        m_backupTaken = true;
         try {
             dailyBackup(db, today());
         } catch (const std::exception& error) {
-            backupError = error.what();
+            m_backupFailure = QString::fromStdString(error.what());
         }
     };
     try {
-        m_db = openStore(m_databasePath.toStdString(), backup);
+        m_db = openStore(m_databasePath.toStdString(), backupOlderFile);
     } catch (const StoreError& error) {
         m_startupFailed = true;
         showMessage(this,
@@ -197,13 +199,34 @@ void MainWindow::runStartup() {
                         .arg(m_databasePath, QString::fromStdString(error.what())));
         return;
     }
+    // The rest follows the first paint: the paint of the client area queues it.
+    m_area->viewport()->installEventFilter(this);
+}
 
-    if (backupError) {
-        showMessage(this,
-                    QStringLiteral("오늘의 백업 파일을 만들지 못했습니다. 프로그램은 계속 쓸 수 있습니다.\n\n"
+Database* MainWindow::database() {
+    finishStartup();
+    return m_db.get();
+}
+
+void MainWindow::finishStartup() {
+    if (!m_db || m_startup == Startup::Finished)
+        return;
+    // Finished before any message is shown: a message box runs the event loop, whose commands call here.
+    m_startup = Startup::Finished;
+    m_area->viewport()->removeEventFilter(this);
+
+    QStringList messages;
+    if (!m_backupTaken) {
+        try {
+            dailyBackup(*m_db, today());
+        } catch (const std::exception& error) {
+            m_backupFailure = QString::fromStdString(error.what());
+        }
+    }
+    if (!m_backupFailure.isEmpty()) {
+        messages << QStringLiteral("오늘의 백업 파일을 만들지 못했습니다. 프로그램은 계속 쓸 수 있습니다.\n\n"
                                    "백업 폴더: %1\n원인: %2")
-                        .arg(QString::fromStdString(backupFolder(m_db->path())),
-                             QString::fromStdString(*backupError)));
+                        .arg(QString::fromStdString(backupFolder(m_db->path())), m_backupFailure);
     }
 
     try {
@@ -212,19 +235,19 @@ void MainWindow::runStartup() {
             QStringList numbers;
             for (const auto number : result.skipped)
                 numbers << QString::number(number);
-            showMessage(
-                this, QStringLiteral("생년월일이나 분만일이 올바른 날짜가 아닌 개체가 있어 월령과 사양단계를 "
-                                     "고치지 않았습니다.\n해당 개체 번호: %1\n사양 입력 화면에서 날짜를 고쳐 "
-                                     "주십시오.")
-                          .arg(numbers.join(QStringLiteral(", "))));
+            messages << QStringLiteral(
+                            "생년월일이나 분만일이 올바른 날짜가 아닌 개체가 있어 월령과 사양단계를 "
+                            "고치지 않았습니다.\n해당 개체 번호: %1\n사양 입력 화면에서 날짜를 고쳐 "
+                            "주십시오.")
+                            .arg(numbers.join(QStringLiteral(", ")));
         }
         if (!result.stageChanges.empty())
-            showMessage(this, QString::fromStdString(stageChangesMessage(result.stageChanges)));
+            messages << QString::fromStdString(stageChangesMessage(result.stageChanges));
     } catch (const StoreError& error) {
-        showMessage(
-            this, QStringLiteral("월령과 사양단계를 갱신하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n\n"
-                                 "파일: %1\n원인: %2")
-                      .arg(m_databasePath, QString::fromStdString(error.what())));
+        messages << QStringLiteral(
+                        "월령과 사양단계를 갱신하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n\n"
+                        "파일: %1\n원인: %2")
+                        .arg(m_databasePath, QString::fromStdString(error.what()));
     }
 
     // Values of the added columns that a hand-edited file may hold: read as unknown, said once here.
@@ -244,21 +267,25 @@ void MainWindow::runStartup() {
                     numbers << QString::number(number);
                 parts << QStringLiteral("개체 번호: %1").arg(numbers.join(QStringLiteral(", ")));
             }
-            showMessage(this, QStringLiteral(
-                                  "건물·전분·단가·미분석 성분이나 체중·급여횟수·성별 칸에 읽을 수 없는 값이 "
-                                  "있어 모름(급여횟수는 2회)으로 보고 계산합니다. 저장된 값은 그대로 "
-                                  "두었습니다.\n%1\n사료 등록 화면이나 사양 입력 화면에서 고쳐 주십시오.")
-                                  .arg(parts.join(QStringLiteral("\n"))));
+            messages << QStringLiteral(
+                            "건물·전분·단가·미분석 성분이나 체중·급여횟수·성별 칸에 읽을 수 없는 값이 "
+                            "있어 모름(급여횟수는 2회)으로 보고 계산합니다. 저장된 값은 그대로 "
+                            "두었습니다.\n%1\n사료 등록 화면이나 사양 입력 화면에서 고쳐 주십시오.")
+                            .arg(parts.join(QStringLiteral("\n")));
         }
     } catch (const StoreError&) {
         // Reading failed: the windows report the store's error when they read the same records.
     }
+
+    for (const QString& message : messages)
+        showMessage(this, message);
 }
 
 MainWindow::Slot& MainWindow::ensureCreated(Window which) {
     Slot& slot = m_slots[static_cast<std::size_t>(which)];
     if (slot.window)
         return slot;
+    finishStartup();
     switch (which) {
     case Window::Ration:
         slot.window = new RationWindow(*m_db);
@@ -358,6 +385,12 @@ void MainWindow::openOtherDataFile() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The client area's first paint: the deferred start-up runs once this paint has reached the screen.
+    if (event->type() == QEvent::Paint && m_area && watched == m_area->viewport() &&
+        m_startup == Startup::Pending) {
+        m_startup = Startup::Queued;
+        QMetaObject::invokeMethod(this, &MainWindow::finishStartup, Qt::QueuedConnection);
+    }
     // A working window's own close box only hides it; it keeps its state for the next menu command.
     if (event->type() == QEvent::Close) {
         for (auto& slot : m_slots) {

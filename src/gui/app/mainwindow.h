@@ -23,14 +23,25 @@ class MainWindow : public QMainWindow {
 public:
     enum class Window { Ration = 0, Feed = 1, Help = 2, Stable = 3 };
 
-    // Opens the database at `databasePath` and runs the start-up refresh. When the file cannot be used a
-    // message names it and the cause, and startupFailed() is true.
+    // Opens the database at `databasePath` (an older file is backed up first, then migrated). When the file
+    // cannot be used a message names it and the cause, and startupFailed() is true. The rest of the start
+    // waits for finishStartup().
     explicit MainWindow(const QString& databasePath, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     bool startupFailed() const { return m_startupFailed; }
     const QString& databasePath() const { return m_databasePath; }
-    Database* database() const { return m_db.get(); }
+    // The open store, once finishStartup() has run (it runs here when it has not yet); null when the start
+    // failed.
+    Database* database();
+
+    // The start-up work that need not hold up the first paint: today's backup (unless the migration took
+    // it), the refresh of the stages the calendar moved, and the start-up messages. Runs once, at the first
+    // event-loop turn after the window is first painted, or before that when database() or a window
+    // command needs the records; no record is read or written for the user before it, so the backup always
+    // comes first.
+    void finishStartup();
+    bool startupFinished() const { return m_startup == Startup::Finished; }
 
     // The menu commands: hide the other windows, then show this one (created on first use).
     void showWindow(Window which);
@@ -65,6 +76,8 @@ private:
         bool displayed = false;
     };
 
+    enum class Startup { Pending, Queued, Finished };
+
     void runStartup();
     // Asks every working window whether the program may close (a ration not yet saved asks first).
     bool workingWindowsMayClose();
@@ -78,6 +91,9 @@ private:
     std::array<Slot, 4> m_slots;
     WorkingWindow* m_active = nullptr;
     bool m_startupFailed = false;
+    Startup m_startup = Startup::Pending;
+    bool m_backupTaken = false; // before the migration of an older file
+    QString m_backupFailure;    // why that backup could not be made
     bool m_closeAgreed = false; // the windows were asked already (another data file is being opened)
 };
 

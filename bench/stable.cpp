@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -85,16 +87,28 @@ Stable& stable(int horses) {
     return *instance;
 }
 
+// CPU time of the whole process so far, every thread counted.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // StableWindow::refresh as the window runs it when chosen: read, rules, table filled and sorted.
 void refreshSortedBy(benchmark::State& state, int column) {
     Database& db = stable(static_cast<int>(state.range(0))).store.db();
     StableWindow window(db);
     window.table()->sortByColumn(column, Qt::AscendingOrder);
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         window.refresh();
         benchmark::DoNotOptimize(window.filter()->rowCount());
     }
     state.counters["horses"] = static_cast<double>(window.model()->rowCount());
+    // The work of every thread, which on a busy machine is what the wall time waits for.
+    state.counters["cpu_all_threads_ms"] =
+        (processCpuMs() - cpuBefore) /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 // By 마명, the window's own order.

@@ -2,6 +2,8 @@
 #include "core/stable/stablexlsx.h"
 
 #include "core/clock.h"
+#include "core/horses/horseload.h"
+#include "core/horses/weightrecords.h"
 #include "core/nutrition/rationadequacy.h"
 #include "core/nutrition/requirements.h"
 #include "core/nutrition/stagepanel.h"
@@ -420,4 +422,54 @@ TEST_F(StableOverviewTest, LargeStableRowsInTableOrder) {
                       full.nutrients[static_cast<std::size_t>(rows[i].lowestSlot)].percent);
         }
     }
+}
+
+// The overview reads the records on the store's thread and interprets them on others: each row is still
+// the one its horse gives loaded alone, the recent weighing, breeding date and stall included.
+TEST_F(StableOverviewTest, RowsAsEachHorseLoadedAlone) {
+    const std::string feed = ration({{kTimothy, "5"}, {kOats, "3"}, {kSalt, "0.05"}});
+    const long long growing = horse("육성", kGrowingStage, 18, feed);
+    const long long pregnant = horse("임신", kPregnantStage, 90, feed);
+    const long long resting = horse("휴양", kRestingStage, 120, ration({{kAlfalfa, "2"}, {99, "1"}}));
+    setColumn(pregnant, "종부일1", Value(std::string("2026-05-02")));
+    setColumn(resting, "마방", Value(std::string("C-3")));
+    WeightRecord weighing;
+    weighing.date = ymd(2026, 12, 1);
+    weighing.weightKg = 150;
+    ASSERT_GT(addWeightRecord(db, growing, weighing, false), 0);
+
+    const std::vector<OverviewRow> rows = computeStableOverview(db, today());
+    const StableCatalogue catalogue(readFeedCatalogue(db));
+    const long long ids[] = {growing, pregnant, resting};
+    ASSERT_EQ(rows.size(), std::size(ids));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const OverviewRow alone = overviewRow(*loadHorse(db, ids[i], today()), catalogue);
+        EXPECT_EQ(rows[i].id, alone.id);
+        EXPECT_EQ(rows[i].ageMonths, alone.ageMonths);
+        EXPECT_EQ(rows[i].stageText, alone.stageText);
+        EXPECT_EQ(rows[i].bodyWeightKg, alone.bodyWeightKg);
+        EXPECT_EQ(rows[i].stall, alone.stall);
+        EXPECT_EQ(rows[i].unreadEntries, alone.unreadEntries);
+        ASSERT_EQ(rows[i].feedCount(), alone.feedCount());
+        for (int f = 0; f < alone.feedCount(); ++f) {
+            EXPECT_EQ(rows[i].feeds[static_cast<std::size_t>(f)].name(),
+                      alone.feeds[static_cast<std::size_t>(f)].name());
+            EXPECT_EQ(rows[i].feeds[static_cast<std::size_t>(f)].dailyKg,
+                      alone.feeds[static_cast<std::size_t>(f)].dailyKg);
+        }
+        EXPECT_EQ(rows[i].energyPercent, alone.energyPercent);
+        EXPECT_EQ(rows[i].lowestPercent, alone.lowestPercent);
+        EXPECT_EQ(rows[i].failedChecks, alone.failedChecks);
+        EXPECT_EQ(rows[i].costPerDay, alone.costPerDay);
+        EXPECT_EQ(rows[i].problem, alone.problem);
+    }
+    EXPECT_NE(rows[1].stageText.find("개월"), std::string::npos); // the month of the pregnancy
+    EXPECT_EQ(rows[2].stall, "C-3");
+    EXPECT_EQ(rows[2].unreadEntries, 1);
+    // The 150 kg weighing is what the growing horse's checks judge by: unweighed, they judge otherwise.
+    LoadedHorse unweighed = *loadHorse(db, growing, today());
+    ASSERT_TRUE(unweighed.recentWeightKg);
+    unweighed.recentWeightKg.reset();
+    EXPECT_NE(rows[0].failedChecks, overviewRow(unweighed, catalogue).failedChecks);
 }

@@ -222,8 +222,14 @@ TEST(AdequacyPanel, APartialRepaintShowsWhatAWholeRepaintShows) {
             repainted += region;
         EXPECT_EQ(shown(), canvas->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
-    // Never the whole panel: the rows of what the hay does not feed stayed as they were.
+    // Never the whole panel: the rows of what the hay does not feed stayed as they were, and no bar's
+    // name, which no keystroke changes, was drawn again.
     EXPECT_FALSE(QRegion(canvas->rect()).subtracted(repainted).isEmpty());
+    const AdequacyGeometry& g = f.panel()->geometry();
+    const QRectF names(g.barsRect.left(), g.barsRect.top(),
+                       g.axisLeft - g.barsRect.left() - 0.1 * g.rowHeight - 2.0, g.barsRect.height());
+    ASSERT_GT(names.width(), 0.0);
+    EXPECT_FALSE(repainted.intersects(names.toAlignedRect()));
     f.panel()->selectSlot(kSelenium);
     f.amount(1)->setText(QStringLiteral("0.01"));
     QApplication::processEvents();

@@ -347,7 +347,9 @@ TEST(StableWindow, BarnSheetPagesOfManyHorses) {
         rows[i].name = "말" + std::to_string(i + 1);
         rows[i].number = std::to_string(i + 1);
         rows[i].hasRation = true;
-        rows[i].feeds = {{"화본과 건초(티모시 등 중기 수확)", 8.0, false, {}}, {"귀리", 2.5, false, {}}};
+        rows[i].feeds = {
+            {std::make_shared<const std::string>("화본과 건초(티모시 등 중기 수확)"), 8.0, false, {}},
+            {std::make_shared<const std::string>("귀리"), 2.5, false, {}}};
     }
     TempDir dir;
     const QString pdf = q(dir.file("barn.pdf"));

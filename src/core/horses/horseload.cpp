@@ -35,7 +35,8 @@ std::optional<int> storedPosition(const Value& value, int count) {
     return static_cast<int>(position);
 }
 
-LoadedHorse readHorseRow(const Statement& select, const Date& today) {
+// `select` is the statement on a row, or a StoredHorse read from one.
+template <typename Row> LoadedHorse readHorseRow(const Row& select, const Date& today) {
     LoadedHorse horse;
     horse.id = toInt(select.column(14));
     horse.name = toText(select.column(0));
@@ -104,6 +105,25 @@ std::vector<LoadedHorse> loadAllHorses(Database& db, const Date& today) {
     std::vector<LoadedHorse> horses;
     forEachHorse(db, today, [&horses](LoadedHorse&& horse) { horses.push_back(std::move(horse)); });
     return horses;
+}
+
+void forEachStoredHorse(Database& db, const Date& today, const std::function<void(StoredHorse&&)>& visit) {
+    Statement select = db.prepare(kHorseColumns);
+    const auto recent = recentWeights(db, today);
+    while (select.step()) {
+        StoredHorse horse;
+        for (int c = 0; c < static_cast<int>(horse.columns.size()); ++c)
+            horse.columns[static_cast<std::size_t>(c)] = select.column(c);
+        if (const auto weight = recent.find(toInt(horse.column(14))); weight != recent.end())
+            horse.recentWeightKg = weight->second;
+        visit(std::move(horse));
+    }
+}
+
+LoadedHorse loadedHorse(const StoredHorse& stored, const Date& today) {
+    LoadedHorse horse = readHorseRow(stored, today);
+    horse.recentWeightKg = stored.recentWeightKg;
+    return horse;
 }
 
 void forEachHorse(Database& db, const Date& today, const std::function<void(LoadedHorse&&)>& visit) {

@@ -2,7 +2,9 @@
 
 #include "core/horses/daterow.h"
 #include "core/horses/horsebody.h"
+#include "core/store/value.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,5 +64,17 @@ std::optional<LoadedHorse> loadHorse(Database& db, std::int64_t id, const Date& 
 std::vector<LoadedHorse> loadAllHorses(Database& db, const Date& today);
 // The same, handing each record to `visit` as soon as it is read.
 void forEachHorse(Database& db, const Date& today, const std::function<void(LoadedHorse&&)>& visit);
+
+// A record as read from the store, not yet interpreted: a caller reading many horses keeps only the
+// reading on the store's thread and makes the LoadedHorse elsewhere (loadedHorse).
+struct StoredHorse {
+    std::array<Value, 18> columns;
+    std::optional<double> recentWeightKg; // the latest weighing within kRecentWeightDays
+    const Value& column(int index) const { return columns[static_cast<std::size_t>(index)]; }
+};
+// Every record as forEachHorse reads it, stored as read.
+void forEachStoredHorse(Database& db, const Date& today, const std::function<void(StoredHorse&&)>& visit);
+// The record as loadHorse reads it.
+LoadedHorse loadedHorse(const StoredHorse& stored, const Date& today);
 
 } // namespace tavolin

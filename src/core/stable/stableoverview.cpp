@@ -78,8 +78,10 @@ StableCatalogue::StableCatalogue(std::vector<FeedRecord> records) : m_records(st
     m_namedAs.reserve(m_records.size());
     for (const FeedRecord& record : m_records) {
         const auto [at, added] = m_byName.emplace(record.name, m_named.size());
-        if (added)
+        if (added) {
             m_named.emplace_back();
+            m_names.push_back(std::make_shared<const std::string>(record.name));
+        }
         m_named[at->second].push_back(adequacyFeedOf(record));
         m_namedAs.push_back(at->second);
     }
@@ -165,7 +167,7 @@ OverviewRow overviewRow(const LoadedHorse& horse, const StableCatalogue& catalog
     for (const RationEntry& entry : ration.entries) {
         const FeedRecord& record = catalogue.record(entry.index);
         const double amount = slotAmount(record.name, entry.amount, loaded.requirement);
-        row.feeds.push_back(OverviewFeed{.name = record.name,
+        row.feeds.push_back(OverviewFeed{.sharedName = catalogue.sharedNameAs(entry.index),
                                          .dailyKg = amount,
                                          .pasture = record.name == kPastureFeedName,
                                          .priceWonPerKg = record.price});
@@ -233,17 +235,21 @@ OverviewRow overviewRow(const LoadedHorse& horse, const StableCatalogue& catalog
 }
 
 std::vector<OverviewRow> computeStableOverview(Database& db, const Date& today) {
-    const StableCatalogue catalogue(readFeedCatalogue(db));
+    return computeStableOverview(db, today, StableCatalogue(readFeedCatalogue(db)));
+}
+
+std::vector<OverviewRow> computeStableOverview(Database& db, const Date& today,
+                                               const StableCatalogue& catalogue) {
     const std::vector<UpperLimit>& limits = deliveredUpperLimits();
 
     // Each row stands alone (the rules are plain functions of their inputs), so a large stable is shared
     // among the processor's cores, in batches of horses handed over as this thread reads them: the store
-    // is read on this thread only, and the others compute meanwhile. Once the store is read, this thread
-    // computes too.
+    // is read on this thread only, as stored, and the others interpret the records and compute meanwhile.
+    // Once the store is read, this thread computes too.
     constexpr std::size_t kBatchSize = 256;
     constexpr std::size_t kHorsesForHelpers = 1000;
     struct Batch {
-        std::vector<LoadedHorse> horses;
+        std::vector<StoredHorse> horses;
         std::vector<OverviewRow> rows;
     };
     std::deque<Batch> batches; // elements stay in place as batches are added
@@ -268,8 +274,8 @@ std::vector<OverviewRow> computeStableOverview(Database& db, const Date& today) 
             }
             try {
                 batch->rows.reserve(batch->horses.size());
-                for (const LoadedHorse& horse : batch->horses)
-                    batch->rows.push_back(overviewRow(horse, catalogue, limits, scratch));
+                for (const StoredHorse& horse : batch->horses)
+                    batch->rows.push_back(overviewRow(loadedHorse(horse, today), catalogue, limits, scratch));
                 batch->horses = {};
             } catch (...) {
                 const std::lock_guard lock(mutex);
@@ -297,7 +303,7 @@ std::vector<OverviewRow> computeStableOverview(Database& db, const Date& today) 
             }
         };
         try {
-            forEachHorse(db, today, [&](LoadedHorse&& horse) {
+            forEachStoredHorse(db, today, [&](StoredHorse&& horse) {
                 if (batch.horses.empty())
                     batch.horses.reserve(kBatchSize);
                 batch.horses.push_back(std::move(horse));
@@ -352,10 +358,10 @@ PurchaseList purchaseList(const std::vector<OverviewRow>& rows, const std::vecto
             }
             if (feed.dailyKg <= 0.0)
                 continue;
-            auto [at, added] = lineOf.emplace(feed.name, list.lines.size());
+            auto [at, added] = lineOf.emplace(feed.name(), list.lines.size());
             if (added)
                 list.lines.push_back(
-                    PurchaseLine{.feed = feed.name, .dailyKg = 0.0, .priceWonPerKg = feed.priceWonPerKg});
+                    PurchaseLine{.feed = feed.name(), .dailyKg = 0.0, .priceWonPerKg = feed.priceWonPerKg});
             list.lines[at->second].dailyKg += feed.dailyKg;
         }
     }

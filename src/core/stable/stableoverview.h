@@ -7,6 +7,7 @@
 #include "core/nutrition/supply.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +24,13 @@ class Database;
 
 // One fed feed of a horse's saved ration.
 struct OverviewFeed {
-    std::string name;
+    // Held once for the whole stable and shared by every row that feeds it, not copied into each row.
+    std::shared_ptr<const std::string> sharedName;
     double dailyKg = 0.0; // as fed per day; for pasture the dry-matter intake
     bool pasture = false;
     std::optional<double> priceWonPerKg;
+
+    const std::string& name() const { return *sharedName; }
 };
 
 struct OverviewRow {
@@ -83,12 +87,17 @@ public:
     const std::vector<AdequacyFeed>& feedsNamedAs(int index) const {
         return m_named[m_namedAs[static_cast<std::size_t>(index)]];
     }
+    // The name of the record at `index`, one copy for every row that names it.
+    const std::shared_ptr<const std::string>& sharedNameAs(int index) const {
+        return m_names[m_namedAs[static_cast<std::size_t>(index)]];
+    }
 
 private:
     std::vector<FeedRecord> m_records;
-    std::vector<std::vector<AdequacyFeed>> m_named;        // one list per name
-    std::unordered_map<std::string, std::size_t> m_byName; // into m_named
-    std::vector<std::size_t> m_namedAs;                    // by record index, into m_named
+    std::vector<std::vector<AdequacyFeed>> m_named;          // one list per name
+    std::vector<std::shared_ptr<const std::string>> m_names; // one per name, as m_named
+    std::unordered_map<std::string, std::size_t> m_byName;   // into m_named
+    std::vector<std::size_t> m_namedAs;                      // by record index, into m_named
 };
 
 // What the ration window has on loading `horse`: its stage, the stage level the load selects, the
@@ -113,6 +122,9 @@ OverviewRow overviewRow(const LoadedHorse& horse, const StableCatalogue& catalog
 // Every horse in table order, with the stored ages (the caller brings them to today first, as the
 // start-up refresh does). Throws StoreError when the file cannot be read.
 std::vector<OverviewRow> computeStableOverview(Database& db, const Date& today);
+// The same against a catalogue the caller has read already.
+std::vector<OverviewRow> computeStableOverview(Database& db, const Date& today,
+                                               const StableCatalogue& catalogue);
 
 // --- Purchase list ----------------------------------------------------------------------------------
 struct PurchaseLine {

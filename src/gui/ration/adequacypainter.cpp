@@ -409,8 +409,10 @@ std::vector<LegendRow> layOutLegend(const QFontMetricsF& metrics, double h, doub
     return rows;
 }
 
+// Draws the legend; with `texts` kept from the last drawing, only the samples and texts `shows` asks for.
+template <typename Shows>
 void drawLegend(QPainter& painter, const std::vector<LegendRow>& rows, const QPointF& at, double h,
-                const QFont& font, std::vector<TextSlot>* texts) {
+                const QFont& font, std::vector<TextSlot>* texts, const Shows& shows) {
     painter.setFont(font);
     if (texts)
         texts->resize(legendItems().size());
@@ -420,25 +422,36 @@ void drawLegend(QPainter& painter, const std::vector<LegendRow>& rows, const QPo
             const LegendItem& item = legendItems()[entry.item];
             const double left = at.x() + entry.x;
             const QRectF sample(left, top + h * 0.2, legendSampleWidth(h), h * 0.6);
-            switch (item.sample) {
-            case LegendItem::Sample::Zone:
-                painter.fillRect(sample, zoneColour(item.zone));
-                if (item.zone == Zone::Unknown)
-                    painter.fillRect(sample, QBrush(QColor(0x60, 0x60, 0x60), Qt::BDiagPattern));
-                break;
-            case LegendItem::Sample::Guide:
-                painter.fillRect(sample, QColor(0xe6, 0xe6, 0xe6));
-                drawGuide(painter, item.guide, sample.center().x(), top, h);
-                break;
-            case LegendItem::Sample::Overflow:
-                painter.fillRect(sample, QColor(0xe6, 0xe6, 0xe6));
-                drawOverflowMark(painter, sample);
-                break;
+            // A guide's mark runs almost the whole height of the line.
+            const QRectF sampleArea =
+                item.sample == LegendItem::Sample::Guide ? QRectF(left, top, sample.width(), h) : sample;
+            if (shows(sampleArea)) {
+                switch (item.sample) {
+                case LegendItem::Sample::Zone:
+                    painter.fillRect(sample, zoneColour(item.zone));
+                    if (item.zone == Zone::Unknown)
+                        painter.fillRect(sample, QBrush(QColor(0x60, 0x60, 0x60), Qt::BDiagPattern));
+                    break;
+                case LegendItem::Sample::Guide:
+                    painter.fillRect(sample, QColor(0xe6, 0xe6, 0xe6));
+                    drawGuide(painter, item.guide, sample.center().x(), top, h);
+                    break;
+                case LegendItem::Sample::Overflow:
+                    painter.fillRect(sample, QColor(0xe6, 0xe6, 0xe6));
+                    drawOverflowMark(painter, sample);
+                    break;
+                }
             }
             painter.setPen(Qt::black);
-            drawLine(painter, texts ? &(*texts)[entry.item] : nullptr,
-                     QRectF(sample.right() + h * 0.2, top, h * 20, h), Qt::AlignLeft | Qt::AlignVCenter,
-                     item.text, font);
+            const QRectF textRect(sample.right() + h * 0.2, top, h * 20, h);
+            const int flags = Qt::AlignLeft | Qt::AlignVCenter;
+            if (!texts) {
+                drawLine(painter, nullptr, textRect, flags, item.text, font);
+                continue;
+            }
+            const LineText& laid = (*texts)[entry.item].layOut(item.text, font, painter.device());
+            if (shows(laid.bounds(textRect, flags)))
+                laid.draw(painter, textRect, flags);
         }
     }
 }
@@ -655,7 +668,8 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
                             h * static_cast<double>(legend.size()));
     geometry.legendRect = legendRect;
     if (shows(legendRect))
-        drawLegend(painter, legend, legendRect.topLeft(), h, font, cache ? &cache->legendTexts : nullptr);
+        drawLegend(painter, legend, legendRect.topLeft(), h, font, cache ? &cache->legendTexts : nullptr,
+                   shows);
 
     if (!options.horseLoaded) {
         painter.setFont(font);
@@ -681,7 +695,14 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
             cache ? cache->percents[at].layOut(percent, font, painter.device()).advance()
                   : metrics.horizontalAdvance(percent);
         const QFont percentFont = fittedFont(font, percentAdvance, percentWidth - pad);
-        if (!shows(row)) {
+        // The bar with its marks (a mark's half width reaches left of the axis) and the percentage; the
+        // word beside them.
+        const QRectF figures(scale.left - h * 0.06, top, scale.width + h * 0.06 + percentWidth, h);
+        const QRectF word(column.right() + pad * 0.3, top, wordWidth, h);
+        geometry.figures[at] = figures;
+        geometry.words[at] = word;
+        const bool showsFigures = shows(figures);
+        if (!shows(row) || !showsFigures) {
             geometry.percentTexts[at] =
                 (cache ? cache->percents[at]
                              .layOut(percent, percentFont, painter.device())
@@ -689,7 +710,8 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
                        : QFontMetricsF(percentFont, painter.device())
                              .boundingRect(column, Qt::AlignRight | Qt::AlignVCenter, percent))
                     .intersected(column);
-            continue;
+            if (!shows(row))
+                continue;
         }
         if (options.selectedSlot == slot)
             painter.fillRect(row, QColor(0xdc, 0xea, 0xf7));
@@ -698,44 +720,48 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
 
         painter.setPen(Qt::black);
         const QRectF name(rect.left() + pad * 0.3, top, nameWidth, h);
-        if (shows(name))
+        // Every name ends within the widest name's advance, short of the bar's marks.
+        if (shows(QRectF(name.left(), top, nameWidth - pad, h)))
             drawLine(painter, cache ? &cache->names[at] : nullptr, name, Qt::AlignLeft | Qt::AlignVCenter,
                      barName(slot), font);
 
-        // Track, the guides, the bar, the limit.
-        painter.fillRect(track, QColor(0xe6, 0xe6, 0xe6));
-        if (drawn) {
-            const QRectF bar(track.left(), track.top(), scale.x(*line.percent) - track.left(),
-                             track.height());
-            painter.fillRect(bar, zoneColour(line.zone));
-            if (line.zone == Zone::Unknown)
-                painter.fillRect(bar, QBrush(QColor(0x60, 0x60, 0x60), Qt::BDiagPattern));
+        if (showsFigures) {
+            // Track, the guides, the bar, the limit.
+            painter.fillRect(track, QColor(0xe6, 0xe6, 0xe6));
+            if (drawn) {
+                const QRectF bar(track.left(), track.top(), scale.x(*line.percent) - track.left(),
+                                 track.height());
+                painter.fillRect(bar, zoneColour(line.zone));
+                if (line.zone == Zone::Unknown)
+                    painter.fillRect(bar, QBrush(QColor(0x60, 0x60, 0x60), Qt::BDiagPattern));
+            }
+            drawGuide(painter, Guide::Decade, scale.x(1000.0), top, h);
+            drawGuide(painter, Guide::Ninety, scale.x(90.0), top, h);
+            drawGuide(painter, Guide::Hundred, scale.x(100.0), top, h);
+            // The 300 % guide only where it is the reference: a nutrient judged by its percentage alone.
+            if (slot >= 2 && slot != kCobaltSlot && !line.dailyLimit)
+                drawGuide(painter, Guide::Plenty, scale.x(kPlentyAbovePercent), top, h);
+            if (const auto lp = limitPercent(line); lp && *lp <= kAxisEndPercent)
+                drawGuide(painter, line.limitAdvisory ? Guide::AdvisoryLimit : Guide::Limit, scale.x(*lp),
+                          top, h);
+            if (drawn && *line.percent > kAxisEndPercent)
+                drawOverflowMark(painter, track);
+
+            // The percentage in its own column.
+            painter.setPen(Qt::black);
+            painter.save();
+            painter.setClipRect(column);
+            const QRectF textRect = drawLine(painter, cache ? &cache->percents[at] : nullptr, column,
+                                             Qt::AlignRight | Qt::AlignVCenter, percent, percentFont);
+            painter.restore();
+            geometry.percentTexts[at] = textRect.intersected(column);
         }
-        drawGuide(painter, Guide::Decade, scale.x(1000.0), top, h);
-        drawGuide(painter, Guide::Ninety, scale.x(90.0), top, h);
-        drawGuide(painter, Guide::Hundred, scale.x(100.0), top, h);
-        // The 300 % guide only where it is the reference: a nutrient judged by its percentage alone.
-        if (slot >= 2 && slot != kCobaltSlot && !line.dailyLimit)
-            drawGuide(painter, Guide::Plenty, scale.x(kPlentyAbovePercent), top, h);
-        if (const auto lp = limitPercent(line); lp && *lp <= kAxisEndPercent)
-            drawGuide(painter, line.limitAdvisory ? Guide::AdvisoryLimit : Guide::Limit, scale.x(*lp), top,
-                      h);
-        if (drawn && *line.percent > kAxisEndPercent)
-            drawOverflowMark(painter, track);
 
-        // The percentage in its own column.
-        painter.setPen(Qt::black);
-        painter.save();
-        painter.setClipRect(column);
-        const QRectF textRect = drawLine(painter, cache ? &cache->percents[at] : nullptr, column,
-                                         Qt::AlignRight | Qt::AlignVCenter, percent, percentFont);
-        painter.restore();
-        geometry.percentTexts[at] = textRect.intersected(column);
-
-        painter.setPen(textColourFor(line.zone));
-        drawLine(painter, cache ? &cache->words[at] : nullptr,
-                 QRectF(column.right() + pad * 0.3, top, wordWidth, h), Qt::AlignLeft | Qt::AlignVCenter,
-                 zoneScreenWord(line), bold);
+        if (shows(word)) {
+            painter.setPen(textColourFor(line.zone));
+            drawLine(painter, cache ? &cache->words[at] : nullptr, word, Qt::AlignLeft | Qt::AlignVCenter,
+                     zoneScreenWord(line), bold);
+        }
     }
 
     // The checks, a passing one quiet, a failing one in the colour of a problem.
@@ -765,10 +791,12 @@ AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const Adeq
     return geometry;
 }
 
-QRect adequacyRowArea(const AdequacyGeometry& geometry, int slot) {
-    const QRectF& bars = geometry.barsRect;
-    const double h = geometry.rowHeight;
-    return withReach(QRectF(bars.left(), bars.top() + slot * h, bars.width(), h), h);
+QRect adequacyFigureArea(const AdequacyGeometry& geometry, int slot) {
+    return withReach(geometry.figures[static_cast<std::size_t>(slot)], geometry.rowHeight);
+}
+
+QRect adequacyWordArea(const AdequacyGeometry& geometry, int slot) {
+    return withReach(geometry.words[static_cast<std::size_t>(slot)], geometry.rowHeight);
 }
 
 QRect adequacyChecksArea(const AdequacyGeometry& geometry) {

@@ -65,6 +65,8 @@ struct AdequacyGeometry {
     double axisWidth = 0.0;
     std::array<QRectF, kAdequacyBars> tracks;       // where each bar, its marks and its arrow may be drawn
     std::array<QRectF, kAdequacyBars> percentTexts; // each row's percentage as drawn
+    std::array<QRectF, kAdequacyBars> figures; // each row's bar with its marks, and its percentage column
+    std::array<QRectF, kAdequacyBars> words;   // each row's word column
     QRectF legendRect;
     QRectF checksRect; // the checks and the cost, with their heading or rule
 };
@@ -74,10 +76,12 @@ double adequacyAxisX(const AdequacyGeometry& geometry, double percent);
 AdequacyGeometry paintAdequacy(QPainter& painter, const QRectF& rect, const AdequacyReport& report,
                                const AdequacyPaintOptions& options);
 
-// What a change of one bar row, or of the checks, asks a widget to repaint: the row (the checks) with the
-// reach of its marks and edges into what lies beside it. A drawing restricted to such an area (exposed)
-// draws in it what the whole drawing draws there.
-QRect adequacyRowArea(const AdequacyGeometry& geometry, int slot);
+// What a change of one bar row, or of the checks, asks a widget to repaint: the row's bar and percentage
+// (its word, when the word changed; the checks) with the reach of their marks and edges into what lies
+// beside them. The bar names never change and are not drawn again. A drawing restricted to such an area
+// (exposed) draws in it what the whole drawing draws there.
+QRect adequacyFigureArea(const AdequacyGeometry& geometry, int slot);
+QRect adequacyWordArea(const AdequacyGeometry& geometry, int slot);
 QRect adequacyChecksArea(const AdequacyGeometry& geometry);
 
 // The slot whose bar row holds `point`; empty outside the bars.

@@ -101,15 +101,19 @@ bool checksDrawnAlike(const AdequacyReport& a, const AdequacyReport& b) {
 } // namespace
 
 void AdequacyPanel::showReport(const AdequacyReport& report, bool horseLoaded) {
-    // A keystroke changes some rows and the checks: only they are drawn again. The rows' height and
-    // columns follow from the panel's size and font alone.
+    // A keystroke changes some bars, figures and words and the checks: only they are drawn again. The rows'
+    // height and columns follow from the panel's size and font alone.
     const bool whole = horseLoaded != m_horseLoaded || m_geometry.rowHeight <= 0.0;
     QRegion changed;
     if (!whole) {
-        for (int slot = 0; slot < kAdequacyBars; ++slot)
-            if (!drawnAlike(m_report.nutrients[static_cast<std::size_t>(slot)],
-                            report.nutrients[static_cast<std::size_t>(slot)]))
-                changed += adequacyRowArea(m_geometry, slot);
+        for (int slot = 0; slot < kAdequacyBars; ++slot) {
+            const NutrientAdequacy& was = m_report.nutrients[static_cast<std::size_t>(slot)];
+            const NutrientAdequacy& now = report.nutrients[static_cast<std::size_t>(slot)];
+            if (!drawnAlike(was, now))
+                changed += adequacyFigureArea(m_geometry, slot);
+            if (was.zone != now.zone || zoneScreenWord(was) != zoneScreenWord(now))
+                changed += adequacyWordArea(m_geometry, slot);
+        }
         if (!checksDrawnAlike(m_report, report))
             changed += adequacyChecksArea(m_geometry);
     }

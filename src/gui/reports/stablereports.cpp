@@ -97,7 +97,7 @@ QString barnSheetFeeds(const OverviewRow& row) {
     // separators between items do.
     QStringList parts;
     for (const OverviewFeed& feed : row.feeds) {
-        QString part = fromStd(feed.name) + QLatin1Char(' ') +
+        QString part = fromStd(feed.name()) + QLatin1Char(' ') +
                        fromStd(perMealText(feed.dailyKg, row.mealsPerDay, feed.pasture));
         part.replace(QLatin1Char(' '), QChar(0x00A0));
         parts << part;

@@ -178,9 +178,10 @@ void StableWindow::activate() {
 
 void StableWindow::refresh() {
     std::vector<OverviewRow> rows;
+    std::vector<FeedRecord> catalogue;
     try {
-        rows = computeStableOverview(database(), today());
-        m_catalogue = readFeedCatalogue(database());
+        catalogue = readFeedCatalogue(database());
+        rows = computeStableOverview(database(), today(), StableCatalogue(catalogue));
     } catch (const StoreError& error) {
         showMessage(this,
                     QStringLiteral("개체나 사료 자료를 읽지 못해 마사 현황을 만들지 못했습니다.\n원인: %1")
@@ -188,6 +189,7 @@ void StableWindow::refresh() {
         return;
     }
     // The filter sorts the new rows by the column and order the table shows as it maps them again.
+    m_catalogue = std::move(catalogue);
     m_model->setRows(std::move(rows));
     updateSummary();
 }

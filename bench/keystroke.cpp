@@ -5,6 +5,7 @@
 #include "core/nutrition/nutrients.h"
 #include "core/nutrition/rationslots.h"
 #include "core/store/database.h"
+#include "core/store/sqlite.h"
 #include "gui/app/appearance.h"
 #include "gui/ration/rationwindow.h"
 #include "support/testsupport.h"
@@ -183,7 +184,7 @@ void BM_BareSqliteReadOfTheRationFeeds(benchmark::State& state) {
     for (std::size_t i = 0; i < screen.rationNames.size(); ++i)
         sql += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
     sql += ") ORDER BY rowid";
-    sqlite3* db = screen.store.db().handle();
+    sqlite3* db = sqliteHandle(screen.store.db());
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);

@@ -3,6 +3,7 @@
 #include "core/nutrition/supply.h"
 #include "core/nutrition/nutrients.h"
 #include "core/store/database.h"
+#include "core/store/sqlite.h"
 #include "support/testsupport.h"
 
 #include <benchmark/benchmark.h>
@@ -63,7 +64,7 @@ BENCHMARK(BM_ComputeSupply)->Unit(benchmark::kMicrosecond);
 // The same statement prepared and stepped through with SQLite's own calls, every column read.
 void BM_BareSqliteRead(benchmark::State& state) {
     Catalogue catalogue;
-    sqlite3* db = catalogue.store.db().handle();
+    sqlite3* db = sqliteHandle(catalogue.store.db());
     const std::string& sql = feedNutrientQuery();
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;

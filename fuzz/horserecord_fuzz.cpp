@@ -4,13 +4,13 @@
 // Input: the column values 마명 … 특이사항 separated by NUL bytes; SQLite's column affinity turns
 // texts that read as numbers into numbers, as it would for a file written elsewhere.
 #include "core/dates.h"
-#include "fuzzcheck.h"
 #include "core/horses/horseload.h"
 #include "core/nutrition/requirements.h"
 #include "core/nutrition/stagepanel.h"
 #include "core/store/database.h"
 #include "core/store/refresh.h"
 #include "core/store/schema.h"
+#include "fuzzcheck.h"
 
 #include <algorithm>
 #include <climits>
@@ -64,11 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Statement insert =
         db.prepare("INSERT INTO \"개체\" (\"마명\", \"마번\", \"말종류\", \"생년월일\", \"월령\", "
                    "\"말상태\", \"임신시도\", \"종부일1\", \"분만일\", \"이유일\", \"특이사항\") "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) RETURNING \"번호\"");
     for (int c = 0; c < kColumns; ++c)
         insert.bind(c + 1, fields[c]);
-    insert.step();
-    const std::int64_t id = db.lastInsertRowId();
+    const std::int64_t id = toInt(insert.runReturning());
 
     // The start-up refresh writes the record only when the calendar moves it, or leaves it alone as
     // unreadable; what it moved stays moved, so a second start on the same day writes nothing.

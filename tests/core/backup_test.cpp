@@ -83,7 +83,7 @@ TEST(Backup, AnUnusableFolderIsAStoreErrorAndTheDatabaseIsUntouched) {
         } catch (const std::exception& error) {
             ADD_FAILURE() << "not a StoreError: " << error.what();
         }
-        Statement count(store.db(), "SELECT COUNT(*) FROM 개체");
+        Statement count = store.db().prepare("SELECT COUNT(*) FROM 개체");
         ASSERT_TRUE(count.step());
         EXPECT_EQ(toInt(count.column(0)), 1);
     }

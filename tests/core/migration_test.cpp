@@ -405,8 +405,9 @@ TEST(Migration, OlderFilesGainTheSavedStageAndKeepTheirHorseNumbersAsText) {
             EXPECT_TRUE(isNull(after[i][2]) || std::holds_alternative<std::string>(after[i][2]));
             EXPECT_TRUE(isNull(after[i][3]) && isNull(after[i][4]));
         }
-        db->exec("INSERT INTO \"개체\" (\"마번\", \"생년월일\") VALUES ('0041201', '2015-01-01')");
-        EXPECT_EQ(db->lastInsertRowId(), counter + 1);
+        Statement insert = db->prepare("INSERT INTO \"개체\" (\"마번\", \"생년월일\") VALUES ('0041201', "
+                                       "'2015-01-01') RETURNING \"번호\"");
+        EXPECT_EQ(toInt(insert.runReturning()), counter + 1);
         const Rows stored = readColumns(*db, "개체", {"마번"});
         EXPECT_EQ(stored.back()[0], Value{std::string("0041201")});
     }

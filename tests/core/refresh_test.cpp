@@ -4,6 +4,7 @@
 #include "core/stable/stableoverview.h"
 #include "core/store/database.h"
 #include "core/store/refresh.h"
+#include "core/store/sqlite.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -117,12 +118,12 @@ TEST(RefreshHorseAges, OnlyTheHorsesTheCalendarMovesAreWritten) {
              {.name = "다", .birth = "2015-05-05", .ageMonths = 100, .status = 4, .foaling = "2026-10-01"});
     addHorse(db, {.name = "라", .birth = "0000-00-00", .ageMonths = 60, .status = 0});
     const std::string before = fileBytes(store.path());
-    const int changesBefore = sqlite3_total_changes(db.handle());
+    const int changesBefore = sqlite3_total_changes(sqliteHandle(db));
 
     const RefreshResult quiet = refreshHorseAges(db, ymd(2026, 12, 13));
     EXPECT_EQ(quiet.written, 0);
     EXPECT_TRUE(quiet.stageChanges.empty());
-    EXPECT_EQ(sqlite3_total_changes(db.handle()), changesBefore);
+    EXPECT_EQ(sqlite3_total_changes(sqliteHandle(db)), changesBefore);
     EXPECT_EQ(fileBytes(store.path()), before);
 
     // A month later the yearling is 25 months old and rests; the others stay as stored.

@@ -135,6 +135,39 @@ TEST(Store, TransactionIsAllOrNothing) {
     EXPECT_EQ(names(db, "개체", "마명"), std::vector<std::string>{"가"});
 }
 
+// What a command learns from its statements, the same on every engine: the rows a write changed (so
+// that a command on a record that is gone reports it), and the key of a new record.
+TEST(Store, StatementsReportChangedRowsAndNewKeys) {
+    TempStore store;
+    Database& db = store.db();
+    const long long first = addHorse(db, {.name = "가"});
+    const long long second = addHorse(db, {.name = "나"});
+    EXPECT_EQ(second, first + 1);
+
+    Statement insert = db.prepare("INSERT INTO \"개체\" (\"마명\", \"생년월일\") VALUES ('다', "
+                                  "'2015-01-01') RETURNING \"번호\"");
+    EXPECT_EQ(toInt(insert.runReturning()), second + 1);
+    EXPECT_EQ(insert.changes(), 1);
+
+    Statement update = db.prepare("UPDATE \"개체\" SET \"마번\" = ?1 WHERE \"번호\" >= ?2");
+    update.bind(1, std::string("7")).bind(2, second);
+    update.step();
+    EXPECT_EQ(update.changes(), 2);
+    update.reset();
+    update.bind(1, std::string("8")).bind(2, second + 100);
+    update.step();
+    EXPECT_EQ(update.changes(), 0); // no such record: nothing changed, and the command can say so
+
+    Statement read = db.prepare("SELECT \"마명\" FROM \"개체\"");
+    while (read.step()) {
+    }
+    EXPECT_EQ(read.changes(), 0);
+
+    Statement none = db.prepare("INSERT INTO \"개체\" (\"마명\", \"생년월일\") SELECT '라', '2015-01-01' "
+                                "WHERE 0 RETURNING \"번호\"");
+    EXPECT_THROW(none.runReturning(), StoreError);
+}
+
 TEST(Store, DiskFullIsReportedAndChangesNothing) {
     TempStore store;
     Database& db = store.db();

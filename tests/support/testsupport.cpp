@@ -52,7 +52,7 @@ long long addHorse(Database& db, const HorseRow& horse) {
     Statement insert = db.prepare("INSERT INTO \"개체\" (\"마명\", \"마번\", \"말종류\", \"생년월일\", "
                                   "\"월령\", \"말상태\", \"임신시도\", "
                                   "\"종부일1\", \"분만일\", \"이유일\", \"특이사항\") VALUES (?1, ?2, ?3, "
-                                  "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                                  "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) RETURNING \"번호\"");
     insert.bind(1, horse.name);
     if (horse.number.empty())
         insert.bind(2, std::monostate{});
@@ -70,19 +70,18 @@ long long addHorse(Database& db, const HorseRow& horse) {
     insert.bind(3, std::int64_t{horse.breed}).bind(4, birth).bind(5, std::int64_t{horse.ageMonths});
     insert.bind(6, std::int64_t{horse.status}).bind(7, std::int64_t{horse.pregnancyAttempt ? 1 : 0});
     insert.bind(8, horse.breeding).bind(9, horse.foaling).bind(10, horse.weaning).bind(11, horse.ration);
-    insert.step();
-    return db.lastInsertRowId();
+    return toInt(insert.runReturning());
 }
 
 long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient, bool fixed) {
     Statement insert = db.prepare(
-        "INSERT INTO \"사료\" (\"사료명\", \"사료종류\", \"가에너지\", \"고정\") VALUES (?1, ?2, ?3, ?4)");
+        "INSERT INTO \"사료\" (\"사료명\", \"사료종류\", \"가에너지\", \"고정\") VALUES (?1, ?2, ?3, ?4) "
+        "RETURNING rowid");
     insert.bind(1, name)
         .bind(2, std::int64_t{kind})
         .bind(3, firstNutrient)
         .bind(4, std::int64_t{fixed ? 1 : 0});
-    insert.step();
-    return db.lastInsertRowId();
+    return toInt(insert.runReturning());
 }
 
 std::string horseColumn(Database& db, std::int64_t id, const char* name) {

@@ -376,9 +376,7 @@ FeedImportResult applyFeedImport(Database& db, const std::vector<ImportPlanRow>&
                                              "\"고정\" = 1 AND \"단가\" IS NOT ?1");
                 price.bind(1, item.feed.price ? Value{*item.feed.price} : Value{}).bind(2, item.name);
                 price.step();
-                Statement changes = db.prepare("SELECT changes()");
-                if (changes.step())
-                    result.replaced += static_cast<int>(toInt(changes.column(0)));
+                result.replaced += static_cast<int>(price.changes());
             }
             break;
         }

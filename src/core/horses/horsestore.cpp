@@ -4,8 +4,6 @@
 #include "core/horses/horsestatus.h"
 #include "core/store/database.h"
 
-#include <sqlite3.h>
-
 #include <string>
 
 namespace tavolin {
@@ -50,10 +48,6 @@ long storedAgeMonths(const BirthDate& birth) {
     return birthAgeMonths(birth, today()).value_or(kUnknownAgeStoredMonths);
 }
 
-bool changedOneRecord(Database& db) {
-    return sqlite3_changes(db.handle()) > 0;
-}
-
 void writeBody(Database& db, std::int64_t id, const HorseBody& body) {
     Statement update = db.prepare("UPDATE \"개체\" SET \"체중\" = ?1, \"급여횟수\" = ?2, \"성별\" = ?3, "
                                   "\"마방\" = ?4 WHERE \"번호\" = ?5");
@@ -75,10 +69,9 @@ std::int64_t registerHorse(Database& db, const HorseFields& fields) {
         "INSERT INTO \"개체\" (\"마명\", \"마번\", \"생년월일\", \"월령\", \"말종류\", \"말상태\", "
         "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
         "COALESCE(?7, 0), COALESCE(?8, '9999-01-01'), COALESCE(?9, '9999-01-01'), "
-        "COALESCE(?10, '9999-01-01'))");
+        "COALESCE(?10, '9999-01-01')) RETURNING \"번호\"");
     bindHorse(insert, fields, age, status);
-    insert.step();
-    const std::int64_t id = db.lastInsertRowId();
+    const std::int64_t id = toInt(insert.runReturning());
     if (fields.body)
         writeBody(db, id, *fields.body);
     transaction.commit();
@@ -97,7 +90,7 @@ bool modifyHorse(Database& db, std::int64_t id, const HorseFields& fields) {
     bindHorse(update, fields, age, status);
     update.bind(11, id);
     update.step();
-    const bool found = changedOneRecord(db);
+    const bool found = update.changes() > 0;
     if (found) {
         // The registry rules decide the stage a 수정 stores; a stage saved with the ration that differs
         // from it gives way, with its level, so that the horse is shown as stored.
@@ -117,7 +110,7 @@ bool deleteHorse(Database& db, std::int64_t id) {
     Statement remove = db.prepare("DELETE FROM \"개체\" WHERE \"번호\" = ?1");
     remove.bind(1, id);
     remove.step();
-    const bool found = changedOneRecord(db);
+    const bool found = remove.changes() > 0;
     // The horse's history goes with it: nothing is kept that names a horse no longer there.
     if (found) {
         for (const char* table : {"사양이력", "체중기록"}) {
@@ -136,7 +129,7 @@ bool saveRation(Database& db, std::int64_t id, std::string_view rationText) {
     Statement update = db.prepare("UPDATE \"개체\" SET \"특이사항\" = ?1 WHERE \"번호\" = ?2");
     update.bind(1, std::string(rationText)).bind(2, id);
     update.step();
-    const bool found = changedOneRecord(db);
+    const bool found = update.changes() > 0;
     transaction.commit();
     return found;
 }

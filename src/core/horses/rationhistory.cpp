@@ -7,8 +7,6 @@
 #include "core/store/database.h"
 #include "core/text.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -177,7 +175,7 @@ bool saveRationWithHistory(Database& db, std::int64_t id, std::string_view ratio
         .bind(3, knownStage && knownLevel ? Value{std::int64_t{snapshot.stageLevel}} : Value{})
         .bind(4, id);
     update.step();
-    if (sqlite3_changes(db.handle()) == 0)
+    if (update.changes() == 0)
         return false;
     Statement insert = db.prepare(
         "INSERT INTO \"사양이력\" (\"개체\", \"저장일시\", \"사양단계\", \"사양수준\", \"체중\", \"월령\", "

@@ -9,17 +9,12 @@
 
 namespace tavolin {
 
-class Database;
-
 // The rows a report prints, handed to it when it is printed: values by column, columns found by name
 // without regard to letter case, as the store does.
 class ReportData {
 public:
     ReportData() = default;
     explicit ReportData(std::vector<std::string> columns);
-
-    // Every record of `table` in its natural order, read now. Throws StoreError.
-    static ReportData fromTable(Database& db, std::string_view table);
 
     const std::vector<std::string>& columns() const { return m_columns; }
     std::optional<std::size_t> columnIndex(std::string_view column) const;

@@ -2,6 +2,7 @@
 
 #include "core/store/database.h"
 #include "core/store/schema.h"
+#include "core/store/sqlite.h"
 
 #include <sqlite3.h>
 
@@ -20,14 +21,14 @@ void backupDatabase(Database& db, const std::string& targetPath) {
     fs::remove(partial, ignored);
     {
         Database target(partial, Database::Mode::ReadWriteCreate);
-        sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", db.handle(), "main");
+        sqlite3_backup* backup = sqlite3_backup_init(sqliteHandle(target), "main", sqliteHandle(db), "main");
         if (!backup)
-            target.check(sqlite3_errcode(target.handle()), "backup");
+            checkSqlite(target, sqlite3_errcode(sqliteHandle(target)), "backup");
         const int rc = sqlite3_backup_step(backup, -1);
         sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE) {
             fs::remove(partial, ignored);
-            target.check(rc, "backup");
+            checkSqlite(target, rc, "backup");
         }
     }
     std::error_code error;
@@ -40,13 +41,13 @@ void backupDatabase(Database& db, const std::string& targetPath) {
 
 std::unique_ptr<Database> copyIntoMemory(Database& source) {
     auto copy = std::make_unique<Database>(":memory:", Database::Mode::ReadWriteCreate);
-    sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", source.handle(), "main");
+    sqlite3_backup* backup = sqlite3_backup_init(sqliteHandle(*copy), "main", sqliteHandle(source), "main");
     if (!backup)
-        copy->check(sqlite3_errcode(copy->handle()), "copy into memory");
+        checkSqlite(*copy, sqlite3_errcode(sqliteHandle(*copy)), "copy into memory");
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        copy->check(rc, "copy into memory");
+        checkSqlite(*copy, rc, "copy into memory");
     return copy;
 }
 

@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace tavolin {
 
-// A failure of the store. what() is a Korean sentence fit for the user; detail() keeps SQLite's own text.
+class DatabaseEngine;
+class StatementEngine;
+
+// A failure of the store. what() is a Korean sentence fit for the user; detail() keeps the engine's own
+// text, code() its error code.
 class StoreError : public std::runtime_error {
 public:
     StoreError(const std::string& message, std::string detail = {}, int code = 0);
@@ -31,22 +32,25 @@ private:
 
 class Statement;
 
-// One connection to a database file.
+// One connection to the stable's data. The SQL the store speaks is the part both engines share: `?N`
+// placeholders, double-quoted names, INSERT … RETURNING for new keys, SAVEPOINT inside a transaction.
+// Behind it sits an engine (SQLite for a data file); callers never see which.
 class Database {
 public:
     enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly };
 
+    // A SQLite data file (":memory:" for a database in memory).
     Database(const std::string& path, Mode mode);
+    explicit Database(std::unique_ptr<DatabaseEngine> engine);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    const std::string& path() const { return m_path; }
-    sqlite3* handle() const { return m_db; }
+    // The data file's path, or for a server the stable's description.
+    const std::string& path() const;
 
     void exec(std::string_view sql);
     Statement prepare(std::string_view sql);
-    std::int64_t lastInsertRowId() const;
     bool inTransaction() const;
     bool isReadOnly() const;
 
@@ -54,20 +58,17 @@ public:
     // moved away or replaced while the program runs): a write there would be lost with the old file.
     void verifyFile() const;
 
-    // Raises StoreError for `rc` when it is not SQLITE_OK/ROW/DONE; `what` names the action.
-    void check(int rc, std::string_view what) const;
+    // The engine behind the connection, for the store's own engine-specific work (backups).
+    DatabaseEngine& engine() const { return *m_engine; }
 
 private:
-    std::string m_path;
-    sqlite3* m_db = nullptr;
-    unsigned long long m_device = 0;
-    unsigned long long m_inode = 0;
+    std::unique_ptr<DatabaseEngine> m_engine;
 };
 
 // A prepared statement; values are always bound, never pasted into the SQL text.
 class Statement {
 public:
-    Statement(Database& db, std::string_view sql);
+    explicit Statement(std::unique_ptr<StatementEngine> engine);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
@@ -80,10 +81,14 @@ public:
     int columnCount() const;
     std::string columnName(int index) const;
     Value column(int index) const; // 0-based
+    // The rows the last INSERT, UPDATE or DELETE run by this statement changed.
+    std::int64_t changes() const;
+    // Runs an INSERT … RETURNING of one row to its end and gives the first value it returned (the new
+    // record's key); StoreError when it returned none.
+    Value runReturning();
 
 private:
-    Database* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<StatementEngine> m_engine;
 };
 
 // All writes of one command: committed as a whole or not at all. Nested transactions become savepoints

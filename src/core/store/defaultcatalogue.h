@@ -38,7 +38,6 @@ std::string_view defaultFeedsCsv();
 // The help text delivered with the program (assets/help.txt, built in), one line per help record.
 std::string_view defaultHelpText();
 
-
 // The help text the first release delivered (assets/help-version1.txt), kept to recognise it in a file.
 std::string_view version1HelpText();
 

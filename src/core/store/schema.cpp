@@ -3,6 +3,7 @@
 #include "core/nutrition/nutrients.h"
 #include "core/store/database.h"
 #include "core/store/defaultcatalogue.h"
+#include "core/store/sqlite.h"
 
 #include <sqlite3.h>
 
@@ -413,11 +414,11 @@ std::unique_ptr<Database> openForReading(const std::string& path) {
     if (version == kSchemaVersion)
         return file;
     auto copy = std::make_unique<Database>(":memory:", Database::Mode::ReadWriteCreate);
-    sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", file->handle(), "main");
+    sqlite3_backup* backup = sqlite3_backup_init(sqliteHandle(*copy), "main", sqliteHandle(*file), "main");
     if (!backup)
-        copy->check(sqlite3_errcode(copy->handle()), "backup");
+        checkSqlite(*copy, sqlite3_errcode(sqliteHandle(*copy)), "backup");
     sqlite3_backup_step(backup, -1);
-    copy->check(sqlite3_backup_finish(backup), "backup");
+    checkSqlite(*copy, sqlite3_backup_finish(backup), "backup");
     migrate(*copy);
     return copy;
 }

@@ -1,4 +1,4 @@
-#include "core/help/helptext.h"
+#include "core/store/helpstore.h"
 
 #include "core/store/database.h"
 

@@ -37,33 +37,8 @@ struct Screen {
 
     Screen() {
         Database& db = store.db();
+        const int delivered = fillCatalogueTo(db, kCatalogueSize);
         {
-            Transaction transaction(db);
-            Statement count = db.prepare("SELECT COUNT(*) FROM \"사료\"");
-            count.step();
-            const int delivered = static_cast<int>(toInt(count.column(0)));
-            std::string sql =
-                "INSERT INTO \"사료\" (\"사료명\", \"사료종류\", \"건물\", \"전분\", \"단가\", \"미분석\"";
-            for (const auto& n : kCatalogueNutrients)
-                sql += ", " + quoteIdentifier(n.column);
-            sql += ") VALUES (?1, ?2, ?3, ?4, ?5, ?6";
-            for (std::size_t i = 0; i < kCatalogueNutrients.size(); ++i)
-                sql += ", ?" + std::to_string(i + 7);
-            sql += ")";
-            Statement insert = db.prepare(sql);
-            for (int i = delivered; i < kCatalogueSize; ++i) {
-                insert.reset();
-                insert.bind(1, "시험사료 " + std::to_string(i)).bind(2, std::int64_t{1 + i % 3});
-                insert.bind(3, 85.0 + i % 10).bind(4, 10.0 * (i % 40));
-                if (i % 3 != 0)
-                    insert.bind(5, 300.0 + i % 500);
-                insert.bind(6, std::string(i % 5 == 0 ? "i" : ""));
-                for (std::size_t j = 0; j < kCatalogueNutrients.size(); ++j)
-                    insert.bind(static_cast<int>(j) + 7,
-                                0.5 * static_cast<double>(i % 17) + static_cast<double>(j));
-                insert.step();
-            }
-            transaction.commit();
             // Fifteen feeds spread over the table, by list position, the pasture among them.
             Statement pasture = db.prepare("SELECT count(*) FROM \"사료\" WHERE rowid < (SELECT rowid FROM "
                                            "\"사료\" WHERE \"사료명\" = '방목초지')");

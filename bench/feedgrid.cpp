@@ -1,9 +1,9 @@
 // The feed window's grid pass over a large catalogue, beside a bare SQLite read of the same table.
-#include "gui/app/appearance.h"
 #include "core/feeds/feedcatalogue.h"
-#include "gui/feeds/feedwindow.h"
 #include "core/nutrition/nutrients.h"
 #include "core/store/database.h"
+#include "gui/app/appearance.h"
+#include "gui/feeds/feedwindow.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

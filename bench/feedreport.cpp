@@ -1,8 +1,8 @@
 // The feed nutrient report of a full catalogue (1,001 feeds) written as PDF.
 #include "gui/reports/feedreport.h"
-#include "gui/app/appearance.h"
 #include "core/nutrition/nutrients.h"
 #include "core/store/database.h"
+#include "gui/app/appearance.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

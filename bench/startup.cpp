@@ -42,15 +42,7 @@ const std::string& stableFile(int horses) {
     const std::string path = dir->file("horse.db");
     {
         auto db = openStore(path);
-        Transaction transaction(*db);
-        for (int i = 0; i < horses; ++i)
-            addHorse(*db, {.name = "말" + std::to_string(i),
-                           .number = std::to_string(i + 1),
-                           .birth = (i % 3 == 0) ? "2024-06-15" : "2012-03-01",
-                           .status = i % 6,
-                           .foaling = (i % 6 == 4) ? "2026-10-01" : "9999-01-01",
-                           .ration = "0/5;3/2.5;7/1;"});
-        transaction.commit();
+        addSampleHorses(*db, horses);
         refreshHorseAges(*db, kYesterday);
     }
     return paths[horses] = path;

@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include "core/clock.h"
+#include "core/nutrition/nutrients.h"
 #include "core/store/database.h"
 #include "core/store/schema.h"
 
@@ -71,6 +72,47 @@ long long addHorse(Database& db, const HorseRow& horse) {
     insert.bind(6, std::int64_t{horse.status}).bind(7, std::int64_t{horse.pregnancyAttempt ? 1 : 0});
     insert.bind(8, horse.breeding).bind(9, horse.foaling).bind(10, horse.weaning).bind(11, horse.ration);
     return toInt(insert.runReturning());
+}
+
+int fillCatalogueTo(Database& db, int size) {
+    Transaction transaction(db);
+    Statement count = db.prepare("SELECT COUNT(*) FROM \"사료\"");
+    count.step();
+    const int delivered = static_cast<int>(toInt(count.column(0)));
+    std::string sql =
+        "INSERT INTO \"사료\" (\"사료명\", \"사료종류\", \"건물\", \"전분\", \"단가\", \"미분석\"";
+    for (const auto& n : kCatalogueNutrients)
+        sql += ", " + quoteIdentifier(n.column);
+    sql += ") VALUES (?1, ?2, ?3, ?4, ?5, ?6";
+    for (std::size_t i = 0; i < kCatalogueNutrients.size(); ++i)
+        sql += ", ?" + std::to_string(i + 7);
+    sql += ")";
+    Statement insert = db.prepare(sql);
+    for (int i = delivered; i < size; ++i) {
+        insert.reset();
+        insert.bind(1, "시험사료 " + std::to_string(i)).bind(2, std::int64_t{1 + i % 3});
+        insert.bind(3, 85.0 + i % 10).bind(4, 10.0 * (i % 40));
+        if (i % 3 != 0)
+            insert.bind(5, 300.0 + i % 500);
+        insert.bind(6, std::string(i % 5 == 0 ? "i" : ""));
+        for (std::size_t j = 0; j < kCatalogueNutrients.size(); ++j)
+            insert.bind(static_cast<int>(j) + 7, 0.5 * static_cast<double>(i % 17) + static_cast<double>(j));
+        insert.step();
+    }
+    transaction.commit();
+    return delivered;
+}
+
+void addSampleHorses(Database& db, int count) {
+    Transaction transaction(db);
+    for (int i = 0; i < count; ++i)
+        addHorse(db, {.name = "말" + std::to_string(i),
+                      .number = std::to_string(i + 1),
+                      .birth = (i % 3 == 0) ? "2024-06-15" : "2012-03-01",
+                      .status = i % 6,
+                      .foaling = (i % 6 == 4) ? "2026-10-01" : "9999-01-01",
+                      .ration = "0/5;3/2.5;7/1;"});
+    transaction.commit();
 }
 
 long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient, bool fixed) {

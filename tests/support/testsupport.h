@@ -78,4 +78,12 @@ std::string horseColumn(Database& db, std::int64_t id, const char* name);
 long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient = 0.0,
                   bool fixed = false);
 
+// The benchmarks' stable at scale. Made-up feeds "시험사료 N" (every kind, dry matter, starch, a price on
+// two in three, one in five with a value not analysed) after the delivered ones, up to `size` records.
+// Returns how many records there were before (the first made-up feed's number).
+int fillCatalogueTo(Database& db, int size);
+// `count` horses "말N" numbered from 1: one in three born 2024, the rest 2012, every stage in turn
+// (the lactating ones foaled 2026-10-01), each with the same three-feed ration.
+void addSampleHorses(Database& db, int count);
+
 } // namespace tavolin::test

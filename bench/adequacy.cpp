@@ -10,6 +10,7 @@
 #include "gui/ration/adequacypanel.h"
 #include "gui/ration/balancegrid.h"
 #include "gui/ration/rationwindow.h"
+#include "support/guisupport.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -47,19 +48,7 @@ struct Screen {
             for (int k = 1; k < 15; ++k)
                 entries.push_back({delivered + k * 60, "2.5"});
         }
-        window = std::make_unique<RationWindow>(db);
-        window->resize(1600, 900);
-        window->show();
-        window->firstDisplay();
-        window->findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("한라"));
-        window->setAgeMonths(60);
-        window->setBodyWeightKg(500);
-        window->setStage(0);
-        window->setFeedListEnabled(true);
-        window->configureStagePanel();
-        window->computeRequirements();
-        window->restoreRation(entries);
-        window->computeSupply();
+        window = showAdultRationWindow(db, entries);
         QApplication::processEvents();
         const std::vector<RationEntry> shown = window->rationEntries();
         if (shown.size() != 15)

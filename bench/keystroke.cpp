@@ -8,6 +8,7 @@
 #include "core/store/sqlite.h"
 #include "gui/app/appearance.h"
 #include "gui/ration/rationwindow.h"
+#include "support/guisupport.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -78,19 +79,7 @@ struct Screen {
         std::sort(entries.begin(), entries.end(),
                   [](const RationEntry& a, const RationEntry& b) { return a.index < b.index; });
 
-        window = std::make_unique<RationWindow>(db);
-        window->resize(1600, 900);
-        window->show();
-        window->firstDisplay();
-        window->findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("한라"));
-        window->setAgeMonths(60);
-        window->setBodyWeightKg(500);
-        window->setStage(0);
-        window->setFeedListEnabled(true);
-        window->configureStagePanel();
-        window->computeRequirements();
-        window->restoreRation(entries);
-        window->computeSupply();
+        window = showAdultRationWindow(db, entries);
         if (window->rationEntries().size() != 15)
             throw std::runtime_error("the ration did not take 15 feeds");
         for (const RationEntry& entry : window->rationEntries())

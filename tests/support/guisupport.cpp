@@ -1,8 +1,10 @@
 #include "support/guisupport.h"
 
 #include "gui/app/messages.h"
+#include "gui/ration/rationwindow.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 
 namespace tavolin::test {
@@ -33,6 +35,23 @@ void saveScreenshot(QWidget* widget, const QString& name) {
         return;
     QDir().mkpath(folder);
     widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+std::unique_ptr<RationWindow> showAdultRationWindow(Database& db, const std::vector<RationEntry>& entries) {
+    auto window = std::make_unique<RationWindow>(db);
+    window->resize(1600, 900);
+    window->show();
+    window->firstDisplay();
+    window->findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("한라"));
+    window->setAgeMonths(60);
+    window->setBodyWeightKg(500);
+    window->setStage(0);
+    window->setFeedListEnabled(true);
+    window->configureStagePanel();
+    window->computeRequirements();
+    window->restoreRation(entries);
+    window->computeSupply();
+    return window;
 }
 
 } // namespace tavolin::test

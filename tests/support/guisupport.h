@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/nutrition/rationtext.h"
 #include "gui/app/messages.h"
 #include "support/testsupport.h"
 
@@ -9,6 +10,13 @@
 #include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace tavolin {
+class Database;
+class RationWindow;
+} // namespace tavolin
 
 namespace tavolin::test {
 
@@ -47,6 +55,10 @@ template <typename T> T* child(QObject* parent, const QString& name) {
         ADD_FAILURE() << "no child named " << name.toStdString();
     return found;
 }
+
+// The benchmarks' ration window: shown at 1600 x 900 for "한라", an adult of 60 months and 500 kg at
+// the first stage, its feed list on, with `entries` placed and requirement and supply computed.
+std::unique_ptr<RationWindow> showAdultRationWindow(Database& db, const std::vector<RationEntry>& entries);
 
 // Saves a picture of `widget` as PNG when TAVOLIN_SCREENSHOT_DIR is set (for looking at windows).
 void saveScreenshot(QWidget* widget, const QString& name);

@@ -5,10 +5,7 @@
 #include "core/horses/horsestatus.h"
 #include "core/horses/weightrecords.h"
 #include "core/nutrition/stagepanel.h"
-#include "core/store/rations.h"
 #include "core/text.h"
-
-#include <unordered_map>
 
 namespace tavolin {
 
@@ -32,8 +29,8 @@ std::optional<int> storedPosition(const Value& value, int count) {
     return static_cast<int>(position);
 }
 
-// The record as the ration window shows it; `ration` is its saved ration text as stored.
-LoadedHorse readHorseRow(const HorseRecord& row, const std::string& ration, const Date& today) {
+// The record as the ration window shows it.
+LoadedHorse readHorseRow(const HorseRecord& row, const Date& today) {
     LoadedHorse horse;
     horse.id = row.id;
     horse.name = toText(row.name);
@@ -70,15 +67,8 @@ LoadedHorse readHorseRow(const HorseRecord& row, const std::string& ration, cons
         horse.pregnancyMonth = monthOf(breeding, today);
     if (horse.stage == HorseStatus::kLactating)
         horse.lactationMonth = monthOf(foaling, today);
-    horse.savedRation = trim(ration);
+    horse.savedRation = trim(row.savedRation);
     return horse;
-}
-
-std::unordered_map<std::int64_t, std::string> savedRationsById(Database& db) {
-    std::unordered_map<std::int64_t, std::string> rations;
-    for (SavedRation& ration : readSavedRations(db))
-        rations.emplace(ration.horseId, std::move(ration.text));
-    return rations;
 }
 
 void addRecentWeight(Database& db, LoadedHorse& horse, const Date& today) {
@@ -99,7 +89,7 @@ std::optional<LoadedHorse> loadHorse(Database& db, std::int64_t id, const Date& 
     const auto row = readHorseRecord(db, id);
     if (!row)
         return std::nullopt;
-    LoadedHorse horse = readHorseRow(*row, readSavedRation(db, id), today);
+    LoadedHorse horse = readHorseRow(*row, today);
     addRecentWeight(db, horse, today);
     return horse;
 }
@@ -111,13 +101,9 @@ std::vector<LoadedHorse> loadAllHorses(Database& db, const Date& today) {
 }
 
 void forEachStoredHorse(Database& db, const Date& today, const std::function<void(StoredHorse&&)>& visit) {
-    // One query each for the rations and the weighings, not one per horse.
-    auto rations = savedRationsById(db);
     const auto recent = recentWeights(db, today);
     forEachHorseRecord(db, [&](HorseRecord&& row) {
         StoredHorse horse;
-        if (const auto ration = rations.find(row.id); ration != rations.end())
-            horse.ration = std::move(ration->second);
         if (const auto weight = recent.find(row.id); weight != recent.end())
             horse.recentWeightKg = weight->second;
         horse.record = std::move(row);
@@ -126,19 +112,15 @@ void forEachStoredHorse(Database& db, const Date& today, const std::function<voi
 }
 
 LoadedHorse loadedHorse(const StoredHorse& stored, const Date& today) {
-    LoadedHorse horse = readHorseRow(stored.record, stored.ration, today);
+    LoadedHorse horse = readHorseRow(stored.record, today);
     horse.recentWeightKg = stored.recentWeightKg;
     return horse;
 }
 
 void forEachHorse(Database& db, const Date& today, const std::function<void(LoadedHorse&&)>& visit) {
-    // One query each for the rations and the weighings, not one per horse.
-    const auto rations = savedRationsById(db);
-    const auto recent = recentWeights(db, today);
-    const std::string noRation;
+    const auto recent = recentWeights(db, today); // one query, not one per horse
     forEachHorseRecord(db, [&](HorseRecord&& row) {
-        const auto ration = rations.find(row.id);
-        LoadedHorse horse = readHorseRow(row, ration != rations.end() ? ration->second : noRation, today);
+        LoadedHorse horse = readHorseRow(row, today);
         if (const auto weight = recent.find(horse.id); weight != recent.end())
             horse.recentWeightKg = weight->second;
         visit(std::move(horse));

@@ -68,7 +68,6 @@ void forEachHorse(Database& db, const Date& today, const std::function<void(Load
 // reading on the store's thread and makes the LoadedHorse elsewhere (loadedHorse).
 struct StoredHorse {
     HorseRecord record;
-    std::string ration;                   // the saved ration text as stored
     std::optional<double> recentWeightKg; // the latest weighing within kRecentWeightDays
 };
 // Every record as forEachHorse reads it, stored as read.

@@ -1,6 +1,7 @@
 #include "core/store/horses.h"
 
 #include "core/store/database.h"
+#include "core/store/rations.h"
 
 #include <string>
 
@@ -8,10 +9,15 @@ namespace tavolin {
 
 namespace {
 
-constexpr const char* kHorseColumns =
-    "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", "
-    "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", \"체중\", \"급여횟수\", \"성별\", "
-    "\"번호\", \"사양단계\", \"사양수준\", \"마방\" FROM \"개체\"";
+const std::string& horseColumns() {
+    static const std::string columns =
+        "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", "
+        "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", " +
+        std::string(savedRationColumn()) +
+        ", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", \"사양수준\", \"마방\" "
+        "FROM \"개체\"";
+    return columns;
+}
 
 HorseRecord horseRecord(const Statement& select) {
     HorseRecord horse;
@@ -25,13 +31,14 @@ HorseRecord horseRecord(const Statement& select) {
     horse.breeding = select.column(7);
     horse.foaling = select.column(8);
     horse.weaning = select.column(9);
-    horse.bodyWeight = select.column(10);
-    horse.mealsPerDay = select.column(11);
-    horse.sex = select.column(12);
-    horse.id = toInt(select.column(13));
-    horse.savedStage = select.column(14);
-    horse.savedLevel = select.column(15);
-    horse.stall = select.column(16);
+    horse.savedRation = toText(select.column(10));
+    horse.bodyWeight = select.column(11);
+    horse.mealsPerDay = select.column(12);
+    horse.sex = select.column(13);
+    horse.id = toInt(select.column(14));
+    horse.savedStage = select.column(15);
+    horse.savedLevel = select.column(16);
+    horse.stall = select.column(17);
     return horse;
 }
 
@@ -64,7 +71,7 @@ void bindRegistryFields(Statement& statement, const HorseRegistryFields& fields)
 } // namespace
 
 std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id) {
-    Statement select = db.prepare(std::string(kHorseColumns) + " WHERE \"번호\" = ?1");
+    Statement select = db.prepare(horseColumns() + " WHERE \"번호\" = ?1");
     select.bind(1, id);
     if (!select.step())
         return std::nullopt;
@@ -72,7 +79,7 @@ std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id) {
 }
 
 void forEachHorseRecord(Database& db, const std::function<void(HorseRecord&&)>& visit) {
-    Statement select = db.prepare(kHorseColumns);
+    Statement select = db.prepare(horseColumns());
     while (select.step())
         visit(horseRecord(select));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The horse registry (개체): a horse's record as stored, the searches by name and number, and the writes of
-// 개체등록, 수정 and 삭제. The saved ration (특이사항) is not read or written here: see rations.h.
+// 개체등록, 수정 and 삭제. The saved ration is read with the record, in the column rations.h names, and
+// written only there.
 
 #include "core/store/value.h"
 
@@ -17,23 +18,24 @@ class Database;
 // A record of 개체 as stored, its columns not yet interpreted: a hand-edited file may hold anything in
 // them, and the registry rules decide how each reads.
 struct HorseRecord {
-    std::int64_t id = 0;    // 번호
-    Value name;             // 마명
-    Value number;           // 마번
-    Value ageMonths;        // 월령
-    Value breed;            // 말종류
-    Value birth;            // 생년월일
-    Value status;           // 말상태
-    Value pregnancyAttempt; // 임신시도
-    Value breeding;         // 종부일1
-    Value foaling;          // 분만일
-    Value weaning;          // 이유일
-    Value bodyWeight;       // 체중
-    Value mealsPerDay;      // 급여횟수
-    Value sex;              // 성별
-    Value savedStage;       // 사양단계
-    Value savedLevel;       // 사양수준
-    Value stall;            // 마방
+    std::int64_t id = 0;     // 번호
+    Value name;              // 마명
+    Value number;            // 마번
+    Value ageMonths;         // 월령
+    Value breed;             // 말종류
+    Value birth;             // 생년월일
+    Value status;            // 말상태
+    Value pregnancyAttempt;  // 임신시도
+    Value breeding;          // 종부일1
+    Value foaling;           // 분만일
+    Value weaning;           // 이유일
+    Value bodyWeight;        // 체중
+    Value mealsPerDay;       // 급여횟수
+    Value sex;               // 성별
+    Value savedStage;        // 사양단계
+    Value savedLevel;        // 사양수준
+    Value stall;             // 마방
+    std::string savedRation; // the saved ration text as stored (savedRationColumn); "" when none
 };
 
 // Reads the record `id`; empty when there is none. Throws StoreError.

@@ -12,10 +12,8 @@ Value optionalInt(const std::optional<int>& value) {
 
 } // namespace
 
-std::string readSavedRation(Database& db, std::int64_t horseId) {
-    Statement select = db.prepare("SELECT \"특이사항\" FROM \"개체\" WHERE \"번호\" = ?1");
-    select.bind(1, horseId);
-    return select.step() ? toText(select.column(0)) : std::string();
+std::string_view savedRationColumn() {
+    return "\"특이사항\"";
 }
 
 std::vector<SavedRation> readSavedRations(Database& db) {

@@ -12,16 +12,18 @@ namespace tavolin {
 
 class Database;
 
-// The saved ration text of horse `horseId` as stored; "" when none is saved or there is no such horse.
-// Throws StoreError.
-std::string readSavedRation(Database& db, std::int64_t horseId);
+// The saved ration text as a result column of a SELECT over 개체 (NULL when none is saved). The horse
+// store reads it with the record in the same statement (HorseRecord::savedRation), so that loading a horse
+// stays one query.
+std::string_view savedRationColumn();
 
 // A horse's saved ration text as stored.
 struct SavedRation {
     std::int64_t horseId = 0;
     std::string text;
 };
-// Every saved ration that is not empty, in table order, read with one statement. Throws StoreError.
+// Every saved ration that is not empty, in table order, read with one statement (for the commands that
+// rewrite the rations of the whole stable). Throws StoreError.
 std::vector<SavedRation> readSavedRations(Database& db);
 
 // The stage-list position and stage level kept with a ration; empty stores none (NULL).

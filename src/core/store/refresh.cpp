@@ -5,7 +5,6 @@
 #include "core/horses/horsebody.h"
 #include "core/nutrition/stagepanel.h"
 #include "core/store/database.h"
-#include "core/store/horses.h"
 #include "core/text.h"
 
 #include <optional>
@@ -32,48 +31,53 @@ RefreshResult refreshHorseAges(Database& db, const Date& today) {
     };
     RefreshResult result;
     std::vector<Move> moves;
-    forEachHorseRecord(db, [&](HorseRecord&& horse) {
-        const std::int64_t number = horse.id;
-        const auto birth = parseStoredBirth(toText(horse.birth));
-        if (!birth) {
-            result.skipped.push_back(number);
-            return;
-        }
-        // A horse of unknown age is an adult; a year only counts from July 1 of that year.
-        const long age = currentAgeMonths(birth, 0, today);
-        const std::int64_t storedStatus = toInt(horse.status);
-        std::int64_t status = storedStatus;
-        Value foaling = horse.foaling;
-        bool foalingCleared = false;
-
-        if (status == kGrowing && age > kAdultAfterMonths) {
-            status = kResting;
-        } else if (status == kLactating) {
-            const std::string foalingText = toText(foaling);
-            std::optional<Date> foalingDate = parseIsoDate(foalingText);
-            if (!foalingDate && !foalingText.empty()) {
-                // Not a date: leave the record as it is rather than lose what it holds.
+    {
+        Statement select =
+            db.prepare("SELECT \"번호\", \"생년월일\", \"말상태\", \"분만일\", \"사양단계\", \"마명\", "
+                       "\"마번\" FROM \"개체\" ORDER BY rowid");
+        while (select.step()) {
+            const std::int64_t number = toInt(select.column(0));
+            const auto birth = parseStoredBirth(toText(select.column(1)));
+            if (!birth) {
                 result.skipped.push_back(number);
-                return;
+                continue;
             }
-            const long k = foalingDate ? monthNumber(*foalingDate, today) : 0;
-            if (k < 1 || k > 6) {
-                foalingCleared = foalingText != kNoDateText;
-                foaling = std::string(kNoDateText);
-                if (age > kAdultAfterMonths)
-                    status = kResting;
+            // A horse of unknown age is an adult; a year only counts from July 1 of that year.
+            const long age = currentAgeMonths(birth, 0, today);
+            const std::int64_t storedStatus = toInt(select.column(2));
+            std::int64_t status = storedStatus;
+            Value foaling = select.column(3);
+            bool foalingCleared = false;
+
+            if (status == kGrowing && age > kAdultAfterMonths) {
+                status = kResting;
+            } else if (status == kLactating) {
+                const std::string foalingText = toText(foaling);
+                std::optional<Date> foalingDate = parseIsoDate(foalingText);
+                if (!foalingDate && !foalingText.empty()) {
+                    // Not a date: leave the record as it is rather than lose what it holds.
+                    result.skipped.push_back(number);
+                    continue;
+                }
+                const long k = foalingDate ? monthNumber(*foalingDate, today) : 0;
+                if (k < 1 || k > 6) {
+                    foalingCleared = foalingText != kNoDateText;
+                    foaling = std::string(kNoDateText);
+                    if (age > kAdultAfterMonths)
+                        status = kResting;
+                }
             }
+            // The age alone is not written: every reader computes it from the birth date (currentAgeMonths).
+            if (status == storedStatus && !foalingCleared)
+                continue;
+            const Value saved = select.column(4);
+            const bool clearSaved = status != storedStatus && (isNull(saved) || toInt(saved) == storedStatus);
+            moves.push_back({number, age, status, foaling, clearSaved});
+            if (clearSaved)
+                result.stageChanges.push_back({number, toText(select.column(5)), toText(select.column(6)),
+                                               static_cast<int>(storedStatus), static_cast<int>(status)});
         }
-        // The age alone is not written: every reader computes it from the birth date (currentAgeMonths).
-        if (status == storedStatus && !foalingCleared)
-            return;
-        const Value& saved = horse.savedStage;
-        const bool clearSaved = status != storedStatus && (isNull(saved) || toInt(saved) == storedStatus);
-        moves.push_back({number, age, status, foaling, clearSaved});
-        if (clearSaved)
-            result.stageChanges.push_back({number, toText(horse.name), toText(horse.number),
-                                           static_cast<int>(storedStatus), static_cast<int>(status)});
-    });
+    }
     if (moves.empty())
         return result;
 
@@ -121,14 +125,16 @@ UnreadableAddedValues findUnreadableAddedValues(Database& db) {
     for (const auto& feed : readFeedCatalogue(db))
         if (feed.badStoredValue)
             result.feeds.push_back(feed.name);
-    forEachHorseRecord(db, [&result](HorseRecord&& horse) {
+    Statement horses =
+        db.prepare("SELECT \"번호\", \"체중\", \"급여횟수\", \"성별\" FROM \"개체\" ORDER BY rowid");
+    while (horses.step()) {
         bool bad = false;
-        storedBodyWeight(horse.bodyWeight, &bad);
-        storedMealsPerDay(horse.mealsPerDay, &bad);
-        storedSex(horse.sex, &bad);
+        storedBodyWeight(horses.column(1), &bad);
+        storedMealsPerDay(horses.column(2), &bad);
+        storedSex(horses.column(3), &bad);
         if (bad)
-            result.horses.push_back(horse.id);
-    });
+            result.horses.push_back(toInt(horses.column(0)));
+    }
     return result;
 }
 

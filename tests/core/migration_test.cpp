@@ -3,6 +3,7 @@
 // nothing stored changes, and a second start changes nothing at all.
 #include "core/feeds/feedfields.h"
 #include "core/horses/horseload.h"
+#include "core/nutrition/rationtext.h"
 #include "core/store/database.h"
 #include "core/store/defaultcatalogue.h"
 #include "core/store/schema.h"
@@ -227,14 +228,19 @@ TEST(Migration, VersionTwoFileGainsTheHistoryTablesAndKeepsEverything) {
         auto db = openStore(path);
         EXPECT_EQ(storedSchemaVersion(*db), kSchemaVersion);
         TempStore fresh;
+        // 사료 and 도움말 gain their key before the columns they had; after them 사료 gains the feed's daily
+        // maximum and its write counter, 개체 the saved stage and level, the stall and its two counters. 마번
+        // reads as the same text.
+        const std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> gained{
+            {"사료", {{"번호"}, {"일일최대", "버전"}}},
+            {"개체", {{}, {"사양단계", "사양수준", "마방", "버전", "사양버전"}}},
+            {"도움말", {{"번호"}, {}}},
+        };
         for (const char* table : {"사료", "개체", "도움말"}) {
-            // 사료 gains the feed's daily maximum and 개체 the saved stage and level and the stall, after the
-            // columns they had; 마번 reads as the same text.
-            auto now = tableColumns(*db, table);
-            const std::size_t added = std::string(table) == "개체" ? 3 : std::string(table) == "사료" ? 1 : 0;
-            EXPECT_EQ(now.size(), columns[table].size() + added) << table;
-            now.resize(std::min(now.size(), columns[table].size()));
-            EXPECT_EQ(now, columns[table]) << table;
+            std::vector<std::string> expected = gained.at(table).first;
+            expected.insert(expected.end(), columns[table].begin(), columns[table].end());
+            expected.insert(expected.end(), gained.at(table).second.begin(), gained.at(table).second.end());
+            EXPECT_EQ(tableColumns(*db, table), expected) << table;
             EXPECT_EQ(withNumbersAsText(columns[table], readColumns(*db, table, columns[table])),
                       withNumbersAsText(columns[table], before[table]))
                 << table;
@@ -312,7 +318,7 @@ TEST(Migration, EveryOlderVersionGainsTheDailyMaximumAndNothingElseChanges) {
             ASSERT_EQ(std::count(columns["사료"].begin(), columns["사료"].end(), "일일최대"), 0);
         }
         auto db = openStore(path);
-        EXPECT_EQ(storedSchemaVersion(*db), 4);
+        EXPECT_EQ(storedSchemaVersion(*db), kSchemaVersion);
         // Every column the file had keeps every value (the horses' and feeds' alike; 마번 as the same text).
         for (const char* table : {"사료", "개체"})
             EXPECT_EQ(withNumbersAsText(columns[table], readColumns(*db, table, columns[table])),
@@ -445,5 +451,136 @@ TEST(Migration, OlderFilesGainAnEmptyStall) {
             EXPECT_EQ(horse.body.stall, "") << horse.name;
         db->exec("UPDATE \"개체\" SET \"마방\" = 'A-1' WHERE \"번호\" = " + std::to_string(horses[0].id));
         EXPECT_EQ(loadHorse(*db, horses[0].id, day)->body.stall, "A-1");
+    }
+}
+
+namespace {
+
+// The feed names a saved text names, by the rules a load of the earlier releases used.
+std::vector<std::pair<std::string, std::string>> namedFeeds(const std::string& text,
+                                                            const std::vector<std::string>& catalogue) {
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const auto& entry : parseRationText(text, static_cast<int>(catalogue.size())).entries)
+        named.emplace_back(catalogue[static_cast<std::size_t>(entry.index)], entry.amount);
+    return named;
+}
+
+} // namespace
+
+// Every earlier version moves to keyed feeds and help lines and to saved rations as rows: the keys follow the
+// order the catalogue and the help were shown in, each ration names the feeds its text named (an entry no
+// load could read is left out and reported once), the text stays in 특이사항, and the version is kept in
+// 스키마 and in user_version alike. One fixture has lost a feed in the middle of the catalogue and gained
+// one at its end, so that stored order and keys differ.
+TEST(Migration, FeedsGetKeysInCatalogueOrderAndSavedRationsBecomeRowsNamingTheSameFeeds) {
+    TempDir dir;
+    const std::string kVersion4Fixture = std::string(TAVOLIN_FIXTURES) + "/version4.db";
+    const struct {
+        const char* name;
+        std::string source;
+        bool reshuffled;
+    } files[] = {{"version 1", kFixture, false},
+                 {"version 2", kVersion2Fixture, false},
+                 {"version 3", kVersion3Fixture, false},
+                 {"version 4", kVersion4Fixture, false},
+                 {"version 4, a feed deleted and one added", kVersion4Fixture, true}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = dir.file("keyed.db");
+        std::filesystem::copy_file(file.source, path, std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> catalogue;
+        std::vector<std::string> help;
+        std::map<std::int64_t, std::string> texts;
+        std::map<std::int64_t, std::string> horseNames;
+        {
+            Database db(path, Database::Mode::ReadWrite);
+            if (file.reshuffled) {
+                // An earlier release deleted the fourth feed (renumbering the rations) and then added one;
+                // a third horse's text holds an entry past the end and a malformed one.
+                db.exec("DELETE FROM \"사료\" WHERE rowid = 4");
+                db.exec("INSERT INTO \"사료\" (\"사료명\") VALUES ('나중에 넣은 사료')");
+                db.exec("UPDATE \"개체\" SET \"특이사항\" = '26/1;1/2.5;' WHERE \"번호\" = 1");
+                db.exec("UPDATE \"개체\" SET \"특이사항\" = '27/0.5;40/1;x/2;3/1' WHERE \"번호\" = 3");
+            }
+            for (const auto& row : readColumns(db, "사료", {"사료명"}))
+                catalogue.push_back(toText(row[0]));
+            for (const auto& row : readColumns(db, "도움말", {"도움"}))
+                help.push_back(toText(row[0]));
+            for (const auto& row : readColumns(db, "개체", {"번호", "특이사항", "마명"})) {
+                texts[toInt(row[0])] = isNull(row[1]) ? "" : toText(row[1]);
+                horseNames[toInt(row[0])] = toText(row[2]);
+            }
+        }
+
+        MigrationReport report;
+        auto db = openStore(path, {}, &report);
+        EXPECT_EQ(storedSchemaVersion(*db), kSchemaVersion);
+        {
+            Statement user = db->prepare("PRAGMA user_version");
+            ASSERT_TRUE(user.step());
+            EXPECT_EQ(toInt(user.column(0)), kSchemaVersion) << "older releases read only this one";
+        }
+
+        // Keys 1, 2, … in the order shown before.
+        std::vector<std::string> keyed;
+        Statement feeds =
+            db->prepare("SELECT \"번호\", \"사료명\", \"버전\" FROM \"사료\" ORDER BY \"번호\"");
+        std::map<std::int64_t, std::string> feedByKey;
+        while (feeds.step()) {
+            EXPECT_EQ(toInt(feeds.column(0)), static_cast<std::int64_t>(keyed.size() + 1));
+            EXPECT_EQ(toInt(feeds.column(2)), 0);
+            keyed.push_back(toText(feeds.column(1)));
+            feedByKey[toInt(feeds.column(0))] = keyed.back();
+        }
+        EXPECT_EQ(keyed, catalogue);
+        std::vector<std::string> helpNow;
+        Statement lines = db->prepare("SELECT \"도움\" FROM \"도움말\" ORDER BY \"번호\"");
+        while (lines.step())
+            helpNow.push_back(toText(lines.column(0)));
+        if (std::string(file.name) != "version 1") { // the first release's help becomes today's (above)
+            EXPECT_EQ(helpNow, help);
+        }
+
+        // Each ration names, slot by slot, the feeds and amounts its text named; 특이사항 is left as it was.
+        std::map<std::string, int> dropped;
+        for (const auto& entry : report.droppedRationEntries)
+            dropped[entry.name] += entry.entries;
+        std::map<std::string, int> expectedDropped;
+        for (const auto& [horse, text] : texts) {
+            SCOPED_TRACE(horseNames[horse]);
+            std::vector<std::pair<std::string, std::string>> rows;
+            Statement slots = db->prepare("SELECT \"사료\", \"순서\", \"투입량\" FROM \"사양구성\" "
+                                          "WHERE \"개체\" = ?1 ORDER BY \"순서\"");
+            slots.bind(1, horse);
+            while (slots.step()) {
+                EXPECT_EQ(toInt(slots.column(1)), static_cast<std::int64_t>(rows.size()));
+                rows.emplace_back(feedByKey.at(toInt(slots.column(0))), toText(slots.column(2)));
+            }
+            EXPECT_EQ(rows, namedFeeds(text, catalogue));
+            const int skipped = parseRationText(text, static_cast<int>(catalogue.size())).skipped;
+            if (skipped > 0)
+                expectedDropped[horseNames[horse]] = skipped;
+            Statement kept =
+                db->prepare("SELECT \"특이사항\", \"버전\", \"사양버전\" FROM \"개체\" WHERE \"번호\" = ?1");
+            kept.bind(1, horse);
+            ASSERT_TRUE(kept.step());
+            EXPECT_EQ(isNull(kept.column(0)) ? "" : toText(kept.column(0)), text);
+            EXPECT_EQ(toInt(kept.column(1)), 0);
+            EXPECT_EQ(toInt(kept.column(2)), 0);
+        }
+        EXPECT_EQ(dropped, expectedDropped);
+        if (std::string(file.name) == "version 1") {
+            EXPECT_EQ(dropped, (std::map<std::string, int>{{"번개", 1}})) << "27/1.2 is past the 27 feeds";
+        }
+        if (file.reshuffled) {
+            EXPECT_EQ(dropped, (std::map<std::string, int>{{"한라", 2}}))
+                << "40 is past the end, x no number";
+        }
+        db.reset();
+
+        // The next start finds nothing to move and reports nothing.
+        MigrationReport again;
+        openStore(path, {}, &again).reset();
+        EXPECT_TRUE(again.droppedRationEntries.empty());
     }
 }

@@ -226,7 +226,6 @@ TEST(StoreFaults, UnusableFilesAreRefusedWithTheirCause) {
              Database db(dir.file("noadded.db"), Database::Mode::ReadWriteCreate);
              createSchema(db);
              db.exec("ALTER TABLE \"개체\" DROP COLUMN \"급여횟수\"");
-             db.exec("PRAGMA user_version = 2");
              return dir.file("noadded.db");
          },
          "'급여횟수' 열이 없습니다"},
@@ -234,6 +233,7 @@ TEST(StoreFaults, UnusableFilesAreRefusedWithTheirCause) {
          [&] {
              Database db(dir.file("newer.db"), Database::Mode::ReadWriteCreate);
              createSchema(db);
+             db.exec("UPDATE \"스키마\" SET \"버전\" = 99");
              db.exec("PRAGMA user_version = 99");
              return dir.file("newer.db");
          },

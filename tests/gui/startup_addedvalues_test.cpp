@@ -40,7 +40,7 @@ TEST(StartupAddedValues, UnreadableValuesAreSaidOnceAndLeftAlone) {
 }
 
 // A file of the version-1 release: today's backup is made first and keeps the file as it was; the file
-// itself is then migrated.
+// itself is then migrated, and what the migration left out is said once.
 TEST(StartupAddedValues, TheDailyBackupOfAnOlderFileIsTakenBeforeItIsMigrated) {
     TempDir dir;
     const std::string path = dir.file("horse.db");
@@ -59,5 +59,8 @@ TEST(StartupAddedValues, TheDailyBackupOfAnOlderFileIsTakenBeforeItIsMigrated) {
     ASSERT_TRUE(std::filesystem::exists(backup));
     Database copy(backup, Database::Mode::ReadOnly);
     EXPECT_EQ(storedSchemaVersion(copy), 1);
-    EXPECT_TRUE(messages.messages().isEmpty()) << messages.last().toStdString();
+    // The one entry of its saved rations that no load could read (번개's feed 27 of 27) is said once.
+    ASSERT_EQ(messages.messages().size(), 1) << messages.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("번개(마번 101) 1개"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("백업"))) << messages.last().toStdString();
 }

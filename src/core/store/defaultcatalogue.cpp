@@ -177,7 +177,8 @@ void insertDefaultContent(Database& db) {
 
 void replaceVersion1Help(Database& db) {
     std::vector<std::string> stored;
-    Statement select = db.prepare("SELECT \"도움\" FROM \"도움말\" ORDER BY rowid");
+    // Run on a version-1 file only, before its lines have keys: a plain scan gives them in stored order.
+    Statement select = db.prepare("SELECT \"도움\" FROM \"도움말\"");
     while (select.step())
         stored.push_back(toText(select.column(0)));
     if (stored != splitLines(version1HelpText()))

@@ -1,9 +1,12 @@
 #include "core/store/schema.h"
 
 #include "core/nutrition/nutrients.h"
+#include "core/nutrition/rationtext.h"
 #include "core/store/database.h"
 #include "core/store/defaultcatalogue.h"
 #include "core/store/sqlite.h"
+#include "core/store/tables.h"
+#include "core/text.h"
 
 #include <sqlite3.h>
 
@@ -19,100 +22,32 @@ namespace tavolin {
 
 namespace {
 
-struct TableColumns {
-    const char* table;
-    std::vector<std::string> columns;
-};
-
-std::vector<TableColumns> requiredColumns() {
-    std::vector<std::string> feedColumns{"사료명", "사료종류"};
-    for (const auto& n : kCatalogueNutrients)
-        feedColumns.emplace_back(n.column);
-    feedColumns.emplace_back("고정");
-    return {
-        {"개체",
-         {"번호", "마명", "마번", "말종류", "생년월일", "월령", "말상태", "임신시도", "종부일1", "분만일",
-          "이유일", "특이사항"}},
-        {"사료", feedColumns},
-        {"도움말", {"도움"}},
-    };
-}
-
-// Columns added by version 2, in the order they are added: feed dry matter, starch, price and the
-// nutrients not analysed; the horse's measured weight, meals per day and sex. All may be empty except the
-// meals, which start at 2.
-struct AddedColumn {
-    const char* table;
-    const char* column;
-    const char* definition;
-};
-constexpr AddedColumn kVersion2Columns[] = {
-    {"사료", "건물", "REAL"},    {"사료", "전분", "REAL"},
-    {"사료", "단가", "REAL"},    {"사료", "미분석", "TEXT NOT NULL DEFAULT ''"},
-    {"개체", "체중", "REAL"},    {"개체", "급여횟수", "INTEGER NOT NULL DEFAULT 2"},
-    {"개체", "성별", "INTEGER"},
-};
-
-// Columns added by version 4: the most of a feed that may be fed a day (kg as fed; empty: no maximum); the
-// stage and the stage level a 사양등록 stored with the horse's ration (empty until the first one, or when
-// the start-up moved the horse to another stage: the load then shows the stored 말상태 at its default
-// level); the horse's stall (empty when not given).
-constexpr AddedColumn kVersion4Columns[] = {
-    {"사료", "일일최대", "REAL"},
-    {"개체", "사양단계", "INTEGER"},
-    {"개체", "사양수준", "INTEGER"},
-    {"개체", "마방", "TEXT"},
-};
-
-bool hasColumn(Database& db, const char* table, const char* column) {
+bool hasColumn(Database& db, const char* table, std::string_view column) {
     for (const auto& name : tableColumns(db, table))
         if (sameColumnName(name, column))
             return true;
     return false;
 }
 
-void addVersion2Columns(Database& db) {
-    for (const auto& added : kVersion2Columns)
-        if (!hasColumn(db, added.table, added.column))
-            db.exec(std::string("ALTER TABLE ") + quoteIdentifier(added.table) + " ADD COLUMN " +
-                    quoteIdentifier(added.column) + " " + added.definition);
+// Adds to every table that exists the columns layout version `version` introduced, with their
+// definitions; a column already there (added by hand or by an interrupted older program) is left alone.
+void addColumnsOf(Database& db, int version) {
+    for (const auto& table : storeTables()) {
+        if (table.since >= version || tableColumns(db, table.name).empty())
+            continue;
+        for (const auto& column : table.columns)
+            if (column.since == version && !hasColumn(db, table.name, column.name))
+                db.exec(std::string("ALTER TABLE ") + quoteIdentifier(table.name) + " ADD COLUMN " +
+                        columnDefinition(table, column, SqlDialect::Sqlite));
+    }
 }
 
-void addVersion4Columns(Database& db) {
-    for (const auto& added : kVersion4Columns)
-        if (!hasColumn(db, added.table, added.column))
-            db.exec(std::string("ALTER TABLE ") + quoteIdentifier(added.table) + " ADD COLUMN " +
-                    quoteIdentifier(added.column) + " " + added.definition);
-}
-
-// Tables added by version 3: every saved ration of a horse (사양이력) and its dated body weights
-// (체중기록). Rows name their horse by 개체.번호; the ration is kept by feed name, so that it outlives
-// the catalogue's renumbering, renames and deletes.
-void addVersion3Tables(Database& db) {
-    db.exec("CREATE TABLE IF NOT EXISTS \"사양이력\" ("
-            "\"번호\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-            "\"개체\" INTEGER NOT NULL, "
-            "\"저장일시\" TEXT NOT NULL, "
-            "\"사양단계\" INTEGER NOT NULL, "
-            "\"사양수준\" INTEGER NOT NULL, "
-            "\"체중\" REAL NOT NULL, "
-            "\"월령\" INTEGER NOT NULL, "
-            "\"사료\" TEXT NOT NULL DEFAULT '', "
-            "\"일일비용\" REAL, "
-            "\"가격없는사료\" INTEGER NOT NULL DEFAULT 0, "
-            "\"가소화에너지\" REAL, "
-            "\"조단백질\" REAL, "
-            "\"부적합\" INTEGER)");
-    db.exec("CREATE INDEX IF NOT EXISTS \"사양이력_개체\" ON \"사양이력\" (\"개체\", \"번호\")");
-    db.exec("CREATE TABLE IF NOT EXISTS \"체중기록\" ("
-            "\"번호\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-            "\"개체\" INTEGER NOT NULL, "
-            "\"측정일\" TEXT NOT NULL, "
-            "\"체중\" REAL NOT NULL, "
-            "\"흉위\" REAL, "
-            "\"체장\" REAL, "
-            "\"방법\" INTEGER NOT NULL DEFAULT 0)");
-    db.exec("CREATE INDEX IF NOT EXISTS \"체중기록_개체\" ON \"체중기록\" (\"개체\", \"측정일\")");
+// Creates the tables layout version `version` introduced that the file lacks.
+void createTablesOf(Database& db, int version) {
+    for (const auto& table : storeTables())
+        if (table.since == version && tableColumns(db, table.name).empty())
+            for (const auto& sql : createStatements(table, SqlDialect::Sqlite))
+                db.exec(sql);
 }
 
 // The table's CREATE statement with the declared type of `column` replaced by TEXT; empty when the column
@@ -170,8 +105,8 @@ void storeHorseNumbersAsText(Database& db) {
     db.exec("INSERT INTO " + rebuilt + " SELECT * FROM " + table);
     {
         Statement numbers =
-            db.prepare("SELECT rowid, \"마번\" FROM " + table + " WHERE \"마번\" IS NOT NULL");
-        Statement write = db.prepare("UPDATE " + rebuilt + " SET \"마번\" = ?1 WHERE rowid = ?2");
+            db.prepare("SELECT \"번호\", \"마번\" FROM " + table + " WHERE \"마번\" IS NOT NULL");
+        Statement write = db.prepare("UPDATE " + rebuilt + " SET \"마번\" = ?1 WHERE \"번호\" = ?2");
         while (numbers.step()) {
             write.reset();
             write.bind(1, toText(numbers.column(1))).bind(2, toInt(numbers.column(0)));
@@ -196,46 +131,131 @@ void storeHorseNumbersAsText(Database& db) {
     }
 }
 
+// Gives `table` (사료, 도움말) its key 번호 as the first column, with the columns of today's layout. A plain
+// scan of a table without an index visits its rows in the order they were stored, the order the program
+// has always listed them in; the new keys are handed out in that order, so 1 is the first row. Columns the
+// layout does not know (added by hand) are carried along untyped.
+void giveTableItsKey(Database& db, const TableDefinition& definition) {
+    const auto present = tableColumns(db, definition.name);
+    std::vector<std::string> shared;
+    std::vector<std::string> extra;
+    for (const auto& name : present) {
+        if (sameColumnName(name, definition.generatedKey))
+            return; // keyed already
+        (definition.column(name) ? shared : extra).push_back(name);
+    }
+    const std::string rebuilt = std::string(definition.name) + "_번호";
+    std::string create = createStatements(definition, SqlDialect::Sqlite, rebuilt).front();
+    create.pop_back();
+    for (const auto& name : extra)
+        create += ", " + quoteIdentifier(name);
+    db.exec(create + ")");
+    std::string columns;
+    for (const auto& name : shared)
+        columns += (columns.empty() ? "" : ", ") + quoteIdentifier(name);
+    for (const auto& name : extra)
+        columns += ", " + quoteIdentifier(name);
+    db.exec("INSERT INTO " + quoteIdentifier(rebuilt) + " (" + columns + ") SELECT " + columns + " FROM " +
+            quoteIdentifier(definition.name));
+    db.exec("DROP TABLE " + quoteIdentifier(definition.name));
+    db.exec("ALTER TABLE " + quoteIdentifier(rebuilt) + " RENAME TO " + quoteIdentifier(definition.name));
+}
+
+// Moves every saved ration from its text in 특이사항 (entries "position/amount;" naming feeds by their place
+// in the catalogue) into rows of 사양구성 naming feeds by key, read by the rules a load has always used: at
+// most 15 entries, an entry that is malformed, repeated or past the catalogue's end is left out and counted
+// in `report`. 특이사항 keeps its text.
+void moveSavedRations(Database& db, MigrationReport* report) {
+    std::vector<std::int64_t> feedKeys;
+    {
+        Statement keys = db.prepare("SELECT \"번호\" FROM \"사료\" ORDER BY \"번호\"");
+        while (keys.step())
+            feedKeys.push_back(toInt(keys.column(0)));
+    }
+    Statement horses = db.prepare("SELECT \"번호\", \"마명\", \"마번\", \"특이사항\" FROM \"개체\" "
+                                  "WHERE \"특이사항\" IS NOT NULL AND \"특이사항\" <> '' ORDER BY \"번호\"");
+    Statement insert = db.prepare(
+        "INSERT INTO \"사양구성\" (\"개체\", \"사료\", \"순서\", \"투입량\") VALUES (?1, ?2, ?3, ?4)");
+    while (horses.step()) {
+        const std::int64_t horse = toInt(horses.column(0));
+        const ParsedRation parsed =
+            parseRationText(trimmed(toText(horses.column(3))), static_cast<int>(feedKeys.size()));
+        for (std::size_t slot = 0; slot < parsed.entries.size(); ++slot) {
+            const RationEntry& entry = parsed.entries[slot];
+            insert.reset();
+            insert.bind(1, horse)
+                .bind(2, feedKeys[static_cast<std::size_t>(entry.index)])
+                .bind(3, static_cast<std::int64_t>(slot))
+                .bind(4, entry.amount);
+            insert.step();
+        }
+        if (parsed.skipped > 0 && report)
+            report->droppedRationEntries.push_back(
+                {horse, toText(horses.column(1)), toText(horses.column(2)), parsed.skipped});
+    }
+}
+
 } // namespace
 
 int storedSchemaVersion(Database& db) {
+    if (!tableColumns(db, "스키마").empty()) {
+        Statement version = db.prepare("SELECT \"버전\" FROM \"스키마\"");
+        if (version.step())
+            return static_cast<int>(toInt(version.column(0)));
+    }
     Statement version = db.prepare("PRAGMA user_version");
     return version.step() ? static_cast<int>(toInt(version.column(0))) : 0;
 }
 
 namespace {
 
-void setUserVersion(Database& db, int version) {
+// Records the layout version in 스키마, with SQLite's own user_version kept in step for older programs,
+// which read only that one.
+void setSchemaVersion(Database& db, int version) {
+    db.exec("DELETE FROM \"스키마\"");
+    Statement insert = db.prepare("INSERT INTO \"스키마\" (\"버전\") VALUES (?1)");
+    insert.bind(1, std::int64_t{version});
+    insert.step();
     db.exec("PRAGMA user_version = " + std::to_string(version));
 }
 
-// Brings an older file up to kSchemaVersion, all steps in one transaction.
-void migrate(Database& db) {
+// Brings an older file up to kSchemaVersion, all steps in one transaction. Each step adds what its version
+// introduced; nothing that was stored changes, except that the help text the first release delivered, left
+// as it was, becomes today's.
+void migrate(Database& db, MigrationReport* report) {
     const int version = storedSchemaVersion(db);
     if (version > kSchemaVersion)
         throw StoreError("이 프로그램보다 새로운 버전에서 만든 데이터 파일입니다.");
     if (version == kSchemaVersion)
         return;
     Transaction transaction(db);
-    // Version 0 (the right tables, made before versions were kept) and version 1 gain the columns of
-    // version 2; the delivered feeds among their records gain what the delivered catalogue knows of them.
-    // Every older version gains the history tables of version 3, and the columns of version 4 with the
-    // delivered feeds' daily maximums. Nothing that was stored changes, except that the help text the
-    // first release delivered, left as it was, becomes today's.
+    // Version 0 (the right tables, made before versions were kept) and version 1: the delivered feeds among
+    // their records gain what the delivered catalogue knows of them.
     if (version < 2) {
-        addVersion2Columns(db);
+        addColumnsOf(db, 2);
         markDeliveredFeeds(db);
         replaceVersion1Help(db);
     }
-    addVersion3Tables(db);
-    // Every older version gains the feeds' daily maximum (the delivered feeds the delivered value) and the
-    // saved stage and level, and keeps 마번 as text.
+    // The ration history and the weighings.
+    if (version < 3)
+        createTablesOf(db, 3);
+    // The feeds' daily maximum (the delivered feeds the delivered value), the saved stage and level, the
+    // stall; 마번 kept as text.
     if (version < 4) {
-        addVersion4Columns(db);
+        addColumnsOf(db, 4);
         markDeliveredDailyMaximums(db);
         storeHorseNumbersAsText(db);
     }
-    setUserVersion(db, kSchemaVersion);
+    // Feeds and help lines gain a key, saved rations become rows naming feeds by it, and horses, rations
+    // and feeds gain the counters of their writes; the version moves into a table.
+    if (version < 5) {
+        giveTableItsKey(db, storeTable("사료"));
+        giveTableItsKey(db, storeTable("도움말"));
+        addColumnsOf(db, 5);
+        createTablesOf(db, 5);
+        moveSavedRations(db, report);
+    }
+    setSchemaVersion(db, kSchemaVersion);
     transaction.commit();
 }
 
@@ -251,7 +271,6 @@ void createNewFile(const std::filesystem::path& path) {
         Transaction transaction(db);
         createSchema(db);
         insertDefaultContent(db);
-        setUserVersion(db, kSchemaVersion);
         transaction.commit();
     } catch (const StoreError& error) {
         std::filesystem::remove(partial, ignored);
@@ -266,65 +285,48 @@ void createNewFile(const std::filesystem::path& path) {
     }
 }
 
-} // namespace
-
-void createSchema(Database& db) {
-    std::string feeds = "CREATE TABLE \"사료\" (\"사료명\" TEXT NOT NULL DEFAULT '', "
-                        "\"사료종류\" INTEGER NOT NULL DEFAULT 1";
-    for (const auto& n : kCatalogueNutrients)
-        feeds += ", " + quoteIdentifier(n.column) + " REAL NOT NULL DEFAULT 0";
-    feeds += ", \"고정\" BOOLEAN NOT NULL DEFAULT 0)";
-
-    Transaction transaction(db);
-    db.exec("CREATE TABLE \"개체\" ("
-            "\"번호\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-            "\"마명\" TEXT, "
-            "\"마번\" TEXT, "
-            "\"말종류\" INTEGER NOT NULL DEFAULT 3, "
-            "\"생년월일\" TEXT NOT NULL, "
-            "\"월령\" INTEGER NOT NULL DEFAULT 0, "
-            "\"말상태\" INTEGER NOT NULL DEFAULT 0, "
-            "\"임신시도\" BOOLEAN NOT NULL DEFAULT 0, "
-            "\"종부일1\" TEXT NOT NULL DEFAULT '9999-01-01', "
-            "\"분만일\" TEXT NOT NULL DEFAULT '9999-01-01', "
-            "\"이유일\" TEXT NOT NULL DEFAULT '9999-01-01', "
-            "\"특이사항\" TEXT)");
-    db.exec(feeds);
-    db.exec("CREATE TABLE \"도움말\" (\"도움\" TEXT)");
-    // A new file gets the added columns and tables the way a migrated one does, so both have the same
-    // layout.
-    addVersion2Columns(db);
-    addVersion3Tables(db);
-    addVersion4Columns(db);
-    transaction.commit();
-}
-
-void validateSchema(Database& db) {
-    auto tables = requiredColumns();
-    // The history tables are the program's own from version 3 on; an older file gains them on migration.
-    if (storedSchemaVersion(db) >= 3) {
-        tables.push_back({"사양이력",
-                          {"번호", "개체", "저장일시", "사양단계", "사양수준", "체중", "월령", "사료",
-                           "일일비용", "가격없는사료", "가소화에너지", "조단백질", "부적합"}});
-        tables.push_back({"체중기록", {"번호", "개체", "측정일", "체중", "흉위", "체장", "방법"}});
-    }
-    for (const auto& required : tables) {
-        const auto present = tableColumns(db, required.table);
+// Throws StoreError naming the first table or column of `tables` (those introduced up to `version`) the
+// database lacks.
+void requireLayout(Database& db, int version) {
+    for (const auto& table : storeTables()) {
+        if (table.since > version)
+            continue;
+        const auto present = tableColumns(db, table.name);
         if (present.empty())
-            throw StoreError(std::string("데이터 파일에 '") + required.table + "' 표가 없습니다.");
-        for (const auto& column : required.columns) {
+            throw StoreError(std::string("데이터 파일에 '") + table.name + "' 표가 없습니다.");
+        for (const auto& column : table.columns) {
+            if (column.since > version)
+                continue;
             bool found = false;
             for (const auto& name : present)
-                found = found || sameColumnName(name, column);
+                found = found || sameColumnName(name, column.name);
             if (!found)
-                throw StoreError(std::string("데이터 파일의 '") + required.table + "' 표에 '" + column +
-                                 "' 열이 없습니다.");
+                throw StoreError(std::string("데이터 파일의 '") + table.name + "' 표에 '" +
+                                 std::string(column.name) + "' 열이 없습니다.");
         }
     }
 }
 
+} // namespace
+
+void createSchema(Database& db) {
+    Transaction transaction(db);
+    for (const auto& table : storeTables())
+        for (const auto& sql : createStatements(table, SqlDialect::Sqlite))
+            db.exec(sql);
+    setSchemaVersion(db, kSchemaVersion);
+    transaction.commit();
+}
+
+void validateSchema(Database& db) {
+    // What every version had; the history tables are the program's own from version 3 on, and what later
+    // versions added is checked after the migration (an older file gains it there).
+    requireLayout(db, storedSchemaVersion(db) >= 3 ? 3 : 1);
+}
+
 std::unique_ptr<Database> openStore(const std::string& pathText,
-                                    const std::function<void(Database&)>& beforeMigration) {
+                                    const std::function<void(Database&)>& beforeMigration,
+                                    MigrationReport* report) {
     const std::filesystem::path path(pathText);
     std::error_code error;
     const bool exists = std::filesystem::exists(path, error);
@@ -343,17 +345,10 @@ std::unique_ptr<Database> openStore(const std::string& pathText,
     validateSchema(*db);
     if (beforeMigration)
         beforeMigration(*db);
-    migrate(*db);
-    // A file that claims the current version but lacks an added column (damaged by hand) is refused here
-    // rather than failing at the first read.
-    const auto requireAdded = [&db](const auto& columns) {
-        for (const AddedColumn& added : columns)
-            if (!hasColumn(*db, added.table, added.column))
-                throw StoreError(std::string("데이터 파일의 '") + added.table + "' 표에 '" + added.column +
-                                 "' 열이 없습니다.");
-    };
-    requireAdded(kVersion2Columns);
-    requireAdded(kVersion4Columns);
+    migrate(*db, report);
+    // A file that claims the current version but lacks an added table or column (damaged by hand) is
+    // refused here rather than failing at the first read.
+    requireLayout(*db, kSchemaVersion);
     db->exec("PRAGMA synchronous = FULL");
     return db;
 }
@@ -419,7 +414,7 @@ std::unique_ptr<Database> openForReading(const std::string& path) {
         checkSqlite(*copy, sqlite3_errcode(sqliteHandle(*copy)), "backup");
     sqlite3_backup_step(backup, -1);
     checkSqlite(*copy, sqlite3_backup_finish(backup), "backup");
-    migrate(*copy);
+    migrate(*copy, nullptr);
     return copy;
 }
 

@@ -1,15 +1,29 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavolin {
 
 class Database;
 
-// Version of the file layout kept in PRAGMA user_version; openStore() migrates older files.
-inline constexpr int kSchemaVersion = 4;
+// Version of the layout, kept in the table 스키마 (and, in a data file, in step in PRAGMA user_version,
+// which is where versions before 5 kept it); openStore() migrates older files.
+inline constexpr int kSchemaVersion = 5;
+
+// What a migration could not carry over, for the user to hear once.
+struct MigrationReport {
+    struct DroppedEntries {
+        std::int64_t horse = 0;
+        std::string name;
+        std::string number;
+        int entries = 0; // entries of the saved ration that no load could read (see parseRationText)
+    };
+    std::vector<DroppedEntries> droppedRationEntries;
+};
 
 // Creates the tables, with every column of kSchemaVersion, in an empty database.
 void createSchema(Database& db);
@@ -22,10 +36,12 @@ void validateSchema(Database& db);
 // every table and column present) and migrated to kSchemaVersion. `beforeMigration`, when given, runs on
 // the file after the checks and before any migration (the daily backup, so that it holds the
 // file as it was). Throws StoreError with the cause.
+// `report`, when given, receives what the migration left out.
 std::unique_ptr<Database> openStore(const std::string& path,
-                                    const std::function<void(Database&)>& beforeMigration = {});
+                                    const std::function<void(Database&)>& beforeMigration = {},
+                                    MigrationReport* report = nullptr);
 
-// The version a file's PRAGMA user_version records.
+// The layout version the database records.
 int storedSchemaVersion(Database& db);
 
 // Opens the file at `path` for reading only, for the exports: its tables are checked; a file of an older

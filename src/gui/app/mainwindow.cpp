@@ -31,6 +31,24 @@ namespace tavolin {
 
 namespace {
 
+// The saved-ration entries an older file held that no load could read (a feed past the catalogue's end, an
+// entry without a number): the move to the current layout leaves them out, and says so once.
+QString migrationNotice(const MigrationReport& report) {
+    if (report.droppedRationEntries.empty())
+        return {};
+    QStringList horses;
+    for (const auto& dropped : report.droppedRationEntries) {
+        QString horse = QString::fromStdString(dropped.name);
+        if (!dropped.number.empty())
+            horse += QStringLiteral("(마번 %1)").arg(QString::fromStdString(dropped.number));
+        horses << QStringLiteral("%1 %2개").arg(horse).arg(dropped.entries);
+    }
+    return QStringLiteral("저장된 사양 가운데 사료 목록에 없거나 읽을 수 없는 항목은 새 데이터 형식으로 "
+                          "옮기지 않았습니다(불러올 때에도 쓰이지 않던 항목입니다).\n해당 개체: %1\n"
+                          "옮기기 전의 파일은 오늘의 백업 파일에 있습니다.")
+        .arg(horses.join(QStringLiteral(", ")));
+}
+
 MainWindow::FileChooser& fileChooser() {
     static MainWindow::FileChooser chooser;
     return chooser;
@@ -191,7 +209,9 @@ void MainWindow::runStartup() {
         }
     };
     try {
-        m_db = openStore(m_databasePath.toStdString(), backupOlderFile);
+        MigrationReport migration;
+        m_db = openStore(m_databasePath.toStdString(), backupOlderFile, &migration);
+        m_migrationNotice = migrationNotice(migration);
     } catch (const StoreError& error) {
         m_startupFailed = true;
         showMessage(this,
@@ -228,6 +248,9 @@ void MainWindow::finishStartup() {
                                    "백업 폴더: %1\n원인: %2")
                         .arg(QString::fromStdString(backupFolder(m_db->path())), m_backupFailure);
     }
+
+    if (!m_migrationNotice.isEmpty())
+        messages << m_migrationNotice;
 
     try {
         const RefreshResult result = refreshHorseAges(*m_db, today());

@@ -94,6 +94,7 @@ private:
     Startup m_startup = Startup::Pending;
     bool m_backupTaken = false; // before the migration of an older file
     QString m_backupFailure;    // why that backup could not be made
+    QString m_migrationNotice;  // what the migration of an older file left out, said once after the paint
     bool m_closeAgreed = false; // the windows were asked already (another data file is being opened)
 };
 

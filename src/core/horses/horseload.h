@@ -2,9 +2,8 @@
 
 #include "core/horses/daterow.h"
 #include "core/horses/horsebody.h"
-#include "core/store/value.h"
+#include "core/store/horses.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -68,9 +67,8 @@ void forEachHorse(Database& db, const Date& today, const std::function<void(Load
 // A record as read from the store, not yet interpreted: a caller reading many horses keeps only the
 // reading on the store's thread and makes the LoadedHorse elsewhere (loadedHorse).
 struct StoredHorse {
-    std::array<Value, 18> columns;
+    HorseRecord record;
     std::optional<double> recentWeightKg; // the latest weighing within kRecentWeightDays
-    const Value& column(int index) const { return columns[static_cast<std::size_t>(index)]; }
 };
 // Every record as forEachHorse reads it, stored as read.
 void forEachStoredHorse(Database& db, const Date& today, const std::function<void(StoredHorse&&)>& visit);

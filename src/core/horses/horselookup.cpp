@@ -1,7 +1,7 @@
 #include "core/horses/horselookup.h"
 
 #include "core/numbers.h"
-#include "core/store/database.h"
+#include "core/store/horses.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -47,26 +47,15 @@ std::vector<std::int64_t> findHorses(Database& db, std::string_view keyText) {
 
 std::vector<FoundHorse> findHorseRecords(Database& db, std::string_view keyText) {
     const SearchKey key = searchKey(keyText);
-    std::vector<FoundHorse> found;
     if (key.by == SearchKey::By::Nothing)
-        return found;
+        return {};
     // A key that begins with a number finds the 마번 typed so, and when that number is whole, every 마번 of
     // digits only with its value ("41201" and "41201번" find "0041201"); any other key finds the 마명 or the
     // 마번 ("R-001") equal to it.
     const std::string typed(trimmed(keyText));
     const bool byNumber = key.by == SearchKey::By::Number;
     const bool whole = byNumber && key.number == std::trunc(key.number) && std::fabs(key.number) < 1.0e15;
-    Statement select = db.prepare(
-        "SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" WHERE (?3 = 0 AND \"마명\" = ?1) OR \"마번\" = ?1 "
-        "OR "
-        "(?2 IS NOT NULL AND \"마번\" <> '' AND \"마번\" NOT GLOB '*[^0-9]*' AND length(\"마번\") <= 18 AND "
-        "CAST(\"마번\" AS INTEGER) = ?2) ORDER BY rowid");
-    select.bind(1, typed)
-        .bind(2, whole ? numberValue(key.number) : Value{})
-        .bind(3, std::int64_t{byNumber ? 1 : 0});
-    while (select.step())
-        found.push_back({toInt(select.column(0)), toText(select.column(1)), toText(select.column(2))});
-    return found;
+    return readHorsesMatching(db, typed, whole ? numberValue(key.number) : Value{}, !byNumber);
 }
 
 std::string horseIdentity(const FoundHorse& horse) {
@@ -90,13 +79,7 @@ HorseSearch searchHorses(Database& db, std::string_view keyText) {
     search.found = findHorseRecords(db, keyText);
     if (!search.found.empty() || searchKey(keyText).by != SearchKey::By::Name)
         return search;
-    // instr, not LIKE: the key is plain text, '%' and '_' included, and letter case counts as in the
-    // exact search.
-    Statement select = db.prepare("SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" "
-                                  "WHERE instr(\"마명\", ?1) > 0 ORDER BY rowid");
-    select.bind(1, std::string(trimmed(keyText)));
-    while (select.step())
-        search.found.push_back({toInt(select.column(0)), toText(select.column(1)), toText(select.column(2))});
+    search.found = readHorsesNamedLike(db, std::string(trimmed(keyText)));
     search.partial = true;
     return search;
 }
@@ -126,30 +109,16 @@ std::vector<HorseListEntry> horseListEntries(const std::vector<FoundHorse>& hors
 }
 
 std::vector<HorseListEntry> horseList(Database& db) {
-    std::vector<FoundHorse> horses;
-    Statement select = db.prepare("SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" ORDER BY rowid");
-    while (select.step())
-        horses.push_back({toInt(select.column(0)), toText(select.column(1)), toText(select.column(2))});
-    return horseListEntries(horses);
+    return horseListEntries(readAllHorseNames(db));
 }
 
 std::optional<NumberHolder> numberClash(Database& db, const Value& number,
                                         std::optional<std::int64_t> horse) {
     if (isNull(number))
         return std::nullopt;
-    if (horse) {
-        Statement keeps = db.prepare("SELECT 1 FROM \"개체\" WHERE \"번호\" = ?1 AND \"마번\" = ?2");
-        keeps.bind(1, *horse).bind(2, number);
-        if (keeps.step())
-            return std::nullopt;
-    }
-    Statement select =
-        db.prepare("SELECT \"번호\", \"마명\" FROM \"개체\" WHERE \"마번\" = ?1 AND \"번호\" IS NOT ?2 "
-                   "ORDER BY rowid LIMIT 1");
-    select.bind(1, number).bind(2, horse ? Value{*horse} : Value{});
-    if (!select.step())
+    if (horse && horseHasNumber(db, *horse, number))
         return std::nullopt;
-    return NumberHolder{toInt(select.column(0)), toText(select.column(1))};
+    return firstHorseWithNumber(db, number, horse);
 }
 
 } // namespace tavolin

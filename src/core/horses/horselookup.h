@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/horses.h"
 #include "core/store/value.h"
 
 #include <cstdint>
@@ -31,12 +32,7 @@ SearchKey searchKey(std::string_view keyText);
 std::vector<std::int64_t> findHorses(Database& db, std::string_view keyText);
 
 // The same records with their 마명 and 마번, to name them when a key finds more than one.
-struct FoundHorse {
-    std::int64_t id = 0;
-    std::string name;   // 마명 as stored
-    std::string number; // 마번 as stored; "" without one
-    bool operator==(const FoundHorse&) const = default;
-};
+using FoundHorse = HorseNames; // 마명 and 마번 as stored; "" without a 마번
 std::vector<FoundHorse> findHorseRecords(Database& db, std::string_view keyText);
 // "번호 3, 마명 한라, 마번 0041201" ("마번 없음" without one; no 마명 part when it is blank).
 std::string horseIdentity(const FoundHorse& horse);
@@ -74,10 +70,6 @@ std::vector<HorseListEntry> horseListEntries(const std::vector<FoundHorse>& hors
 // the first other record with it, unless the horse keeps the number it has (a file that already holds
 // two horses of one number keeps working, and they can still be modified). A blank number (NULL) never
 // clashes.
-struct NumberHolder {
-    std::int64_t id = 0;
-    std::string name; // 마명 as stored
-};
 std::optional<NumberHolder> numberClash(Database& db, const Value& number,
                                         std::optional<std::int64_t> horse = std::nullopt);
 

@@ -5,6 +5,8 @@
 #include "core/numbers.h"
 #include "core/nutrition/stagepanel.h"
 #include "core/store/database.h"
+#include "core/store/history.h"
+#include "core/store/rations.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -39,17 +41,6 @@ void appendEscaped(std::string& out, std::string_view text) {
             out += c;
         }
     }
-}
-
-Value optionalReal(const std::optional<double>& value) {
-    return value ? Value{*value} : Value{};
-}
-
-std::optional<double> readOptionalReal(const Value& value) {
-    if (isNull(value))
-        return std::nullopt;
-    const double number = toDouble(value);
-    return std::isfinite(number) ? std::optional<double>{number} : std::nullopt;
 }
 
 // A figure of the export: up to two decimals, no grouping, trailing zeros dropped.
@@ -136,12 +127,8 @@ RationSnapshot snapshotRation(Database& db, int stage, int stageLevel, double bo
 
     // The price of the first record of each name, as the feed list shows one feed per name.
     std::map<std::string, std::optional<double>> prices;
-    Statement select = db.prepare("SELECT \"사료명\", \"단가\" FROM \"사료\" ORDER BY rowid");
-    while (select.step()) {
-        const std::string name = toText(select.column(0));
-        if (!prices.count(name))
-            prices[name] = readOptionalReal(select.column(1));
-    }
+    for (FeedPrice& feed : readFeedPrices(db))
+        prices.try_emplace(std::move(feed.name), feed.price);
     double cost = 0.0;
     bool anyPriced = false;
     for (const RationSlot& slot : slots) {
@@ -167,33 +154,26 @@ bool saveRationWithHistory(Database& db, std::int64_t id, std::string_view ratio
     // The stage and level shown are kept with the ration: the horse reopens as it was fed.
     const bool knownStage = snapshot.stage >= 0 && snapshot.stage < static_cast<int>(kStageNames.size());
     const bool knownLevel = snapshot.stageLevel >= 0 && snapshot.stageLevel < kStageOptionCount;
-    Statement update =
-        db.prepare("UPDATE \"개체\" SET \"특이사항\" = ?1, \"사양단계\" = ?2, \"사양수준\" = ?3 "
-                   "WHERE \"번호\" = ?4");
-    update.bind(1, std::string(rationText))
-        .bind(2, knownStage ? Value{std::int64_t{snapshot.stage}} : Value{})
-        .bind(3, knownStage && knownLevel ? Value{std::int64_t{snapshot.stageLevel}} : Value{})
-        .bind(4, id);
-    update.step();
-    if (update.changes() == 0)
+    RationStage stage;
+    if (knownStage)
+        stage.stage = snapshot.stage;
+    if (knownStage && knownLevel)
+        stage.level = snapshot.stageLevel;
+    if (!writeSavedRation(db, id, rationText, stage))
         return false;
-    Statement insert = db.prepare(
-        "INSERT INTO \"사양이력\" (\"개체\", \"저장일시\", \"사양단계\", \"사양수준\", \"체중\", \"월령\", "
-        "\"사료\", \"일일비용\", \"가격없는사료\", \"가소화에너지\", \"조단백질\", \"부적합\") "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-    insert.bind(1, id)
-        .bind(2, nowText())
-        .bind(3, std::int64_t{snapshot.stage})
-        .bind(4, std::int64_t{snapshot.stageLevel})
-        .bind(5, snapshot.bodyWeightKg)
-        .bind(6, std::int64_t{snapshot.ageMonths})
-        .bind(7, formatHistoryFeeds(snapshot.feeds))
-        .bind(8, optionalReal(snapshot.costPerDay))
-        .bind(9, std::int64_t{snapshot.unpricedFeeds})
-        .bind(10, optionalReal(snapshot.energyPercent))
-        .bind(11, optionalReal(snapshot.proteinPercent))
-        .bind(12, snapshot.failedChecks ? Value{std::int64_t{*snapshot.failedChecks}} : Value{});
-    insert.step();
+    HistoryRow row;
+    row.savedAt = nowText();
+    row.stage = snapshot.stage;
+    row.stageLevel = snapshot.stageLevel;
+    row.bodyWeightKg = snapshot.bodyWeightKg;
+    row.ageMonths = snapshot.ageMonths;
+    row.feeds = formatHistoryFeeds(snapshot.feeds);
+    row.costPerDay = snapshot.costPerDay;
+    row.unpricedFeeds = snapshot.unpricedFeeds;
+    row.energyPercent = snapshot.energyPercent;
+    row.proteinPercent = snapshot.proteinPercent;
+    row.failedChecks = snapshot.failedChecks;
+    insertHistoryRow(db, id, row);
     transaction.commit();
     return true;
 }
@@ -204,30 +184,23 @@ std::vector<HistoryEntry> rationHistory(Database& db, std::int64_t horseId) {
 
 std::vector<HistoryEntry> rationHistoryPage(Database& db, std::int64_t horseId, std::size_t limit,
                                             std::optional<std::int64_t> before) {
-    Statement select = db.prepare(
-        "SELECT \"번호\", \"저장일시\", \"사양단계\", \"사양수준\", \"체중\", \"월령\", \"사료\", "
-        "\"일일비용\", \"가격없는사료\", \"가소화에너지\", \"조단백질\", \"부적합\" FROM \"사양이력\" "
-        "WHERE \"개체\" = ?1 AND \"번호\" < ?2 ORDER BY \"번호\" DESC LIMIT ?3");
-    select.bind(1, horseId)
-        .bind(2, before.value_or(INT64_MAX))
-        .bind(3, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
     std::vector<HistoryEntry> entries;
-    while (select.step()) {
+    for (HistoryRow& row : readHistoryRows(db, horseId, limit, before)) {
         HistoryEntry entry;
-        entry.id = toInt(select.column(0));
-        entry.savedAt = toText(select.column(1));
+        entry.id = row.id;
+        entry.savedAt = std::move(row.savedAt);
         RationSnapshot& r = entry.ration;
-        r.stage = static_cast<int>(toInt(select.column(2)));
-        r.stageLevel = static_cast<int>(toInt(select.column(3)));
-        r.bodyWeightKg = toDouble(select.column(4));
-        r.ageMonths = static_cast<long>(toInt(select.column(5)));
-        r.feeds = parseHistoryFeeds(toText(select.column(6)));
-        r.costPerDay = readOptionalReal(select.column(7));
-        r.unpricedFeeds = static_cast<int>(toInt(select.column(8)));
-        r.energyPercent = readOptionalReal(select.column(9));
-        r.proteinPercent = readOptionalReal(select.column(10));
-        if (!isNull(select.column(11)))
-            r.failedChecks = static_cast<int>(toInt(select.column(11)));
+        r.stage = static_cast<int>(row.stage);
+        r.stageLevel = static_cast<int>(row.stageLevel);
+        r.bodyWeightKg = row.bodyWeightKg;
+        r.ageMonths = static_cast<long>(row.ageMonths);
+        r.feeds = parseHistoryFeeds(row.feeds);
+        r.costPerDay = row.costPerDay;
+        r.unpricedFeeds = static_cast<int>(row.unpricedFeeds);
+        r.energyPercent = row.energyPercent;
+        r.proteinPercent = row.proteinPercent;
+        if (row.failedChecks)
+            r.failedChecks = static_cast<int>(*row.failedChecks);
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -1,0 +1,178 @@
+#include "core/store/horses.h"
+
+#include "core/store/database.h"
+#include "core/store/rations.h"
+
+#include <string>
+
+namespace tavolin {
+
+namespace {
+
+const std::string& horseColumns() {
+    static const std::string columns =
+        "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", "
+        "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", " +
+        std::string(savedRationColumn()) +
+        ", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", \"사양수준\", \"마방\" "
+        "FROM \"개체\"";
+    return columns;
+}
+
+HorseRecord horseRecord(const Statement& select) {
+    HorseRecord horse;
+    horse.name = select.column(0);
+    horse.number = select.column(1);
+    horse.ageMonths = select.column(2);
+    horse.breed = select.column(3);
+    horse.birth = select.column(4);
+    horse.status = select.column(5);
+    horse.pregnancyAttempt = select.column(6);
+    horse.breeding = select.column(7);
+    horse.foaling = select.column(8);
+    horse.weaning = select.column(9);
+    horse.savedRation = toText(select.column(10));
+    horse.bodyWeight = select.column(11);
+    horse.mealsPerDay = select.column(12);
+    horse.sex = select.column(13);
+    horse.id = toInt(select.column(14));
+    horse.savedStage = select.column(15);
+    horse.savedLevel = select.column(16);
+    horse.stall = select.column(17);
+    return horse;
+}
+
+std::vector<HorseNames> readNames(Statement& select) {
+    std::vector<HorseNames> found;
+    while (select.step())
+        found.push_back({toInt(select.column(0)), toText(select.column(1)), toText(select.column(2))});
+    return found;
+}
+
+Value optionalText(const std::optional<std::string>& text) {
+    return text ? Value{*text} : Value{};
+}
+
+// Binds ?1..?10 in the column order of the two write statements below: NULL for a pregnancy field stands
+// for "not written" and keeps the column as it is through COALESCE (for a new record, its default).
+void bindRegistryFields(Statement& statement, const HorseRegistryFields& fields) {
+    statement.bind(1, fields.name)
+        .bind(2, fields.number)
+        .bind(3, fields.birth)
+        .bind(4, std::int64_t{fields.ageMonths})
+        .bind(5, std::int64_t{fields.breedCode})
+        .bind(6, std::int64_t{fields.status})
+        .bind(7, fields.pregnancyAttempt ? Value{std::int64_t{*fields.pregnancyAttempt ? 1 : 0}} : Value{})
+        .bind(8, optionalText(fields.breeding))
+        .bind(9, optionalText(fields.foaling))
+        .bind(10, optionalText(fields.weaning));
+}
+
+} // namespace
+
+std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id) {
+    Statement select = db.prepare(horseColumns() + " WHERE \"번호\" = ?1");
+    select.bind(1, id);
+    if (!select.step())
+        return std::nullopt;
+    return horseRecord(select);
+}
+
+void forEachHorseRecord(Database& db, const std::function<void(HorseRecord&&)>& visit) {
+    Statement select = db.prepare(horseColumns());
+    while (select.step())
+        visit(horseRecord(select));
+}
+
+std::vector<HorseNames> readHorsesMatching(Database& db, const std::string& typed, const Value& wholeNumber,
+                                           bool byName) {
+    Statement select = db.prepare(
+        "SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" WHERE (?3 = 0 AND \"마명\" = ?1) OR \"마번\" = ?1 "
+        "OR "
+        "(?2 IS NOT NULL AND \"마번\" <> '' AND \"마번\" NOT GLOB '*[^0-9]*' AND length(\"마번\") <= 18 AND "
+        "CAST(\"마번\" AS INTEGER) = ?2) ORDER BY rowid");
+    select.bind(1, typed).bind(2, wholeNumber).bind(3, std::int64_t{byName ? 0 : 1});
+    return readNames(select);
+}
+
+std::vector<HorseNames> readHorsesNamedLike(Database& db, const std::string& part) {
+    // instr, not LIKE: the key is plain text, '%' and '_' included, and letter case counts as in the
+    // exact search.
+    Statement select = db.prepare("SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" "
+                                  "WHERE instr(\"마명\", ?1) > 0 ORDER BY rowid");
+    select.bind(1, part);
+    return readNames(select);
+}
+
+std::vector<HorseNames> readAllHorseNames(Database& db) {
+    Statement select = db.prepare("SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" ORDER BY rowid");
+    return readNames(select);
+}
+
+bool horseHasNumber(Database& db, std::int64_t id, const Value& number) {
+    Statement keeps = db.prepare("SELECT 1 FROM \"개체\" WHERE \"번호\" = ?1 AND \"마번\" = ?2");
+    keeps.bind(1, id).bind(2, number);
+    return keeps.step();
+}
+
+std::optional<NumberHolder> firstHorseWithNumber(Database& db, const Value& number,
+                                                 std::optional<std::int64_t> except) {
+    Statement select =
+        db.prepare("SELECT \"번호\", \"마명\" FROM \"개체\" WHERE \"마번\" = ?1 AND \"번호\" IS NOT ?2 "
+                   "ORDER BY rowid LIMIT 1");
+    select.bind(1, number).bind(2, except ? Value{*except} : Value{});
+    if (!select.step())
+        return std::nullopt;
+    return NumberHolder{toInt(select.column(0)), toText(select.column(1))};
+}
+
+std::int64_t insertHorseRecord(Database& db, const HorseRegistryFields& fields) {
+    Statement insert = db.prepare(
+        "INSERT INTO \"개체\" (\"마명\", \"마번\", \"생년월일\", \"월령\", \"말종류\", \"말상태\", "
+        "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+        "COALESCE(?7, 0), COALESCE(?8, '9999-01-01'), COALESCE(?9, '9999-01-01'), "
+        "COALESCE(?10, '9999-01-01')) RETURNING \"번호\"");
+    bindRegistryFields(insert, fields);
+    return toInt(insert.runReturning());
+}
+
+bool updateHorseRecord(Database& db, std::int64_t id, const HorseRegistryFields& fields) {
+    Statement update =
+        db.prepare("UPDATE \"개체\" SET \"마명\" = ?1, \"마번\" = ?2, \"생년월일\" = ?3, \"월령\" = ?4, "
+                   "\"말종류\" = ?5, \"말상태\" = ?6, \"임신시도\" = COALESCE(?7, \"임신시도\"), "
+                   "\"종부일1\" = COALESCE(?8, \"종부일1\"), \"분만일\" = COALESCE(?9, \"분만일\"), "
+                   "\"이유일\" = COALESCE(?10, \"이유일\") WHERE \"번호\" = ?11");
+    bindRegistryFields(update, fields);
+    update.bind(11, id);
+    update.step();
+    return update.changes() > 0;
+}
+
+void writeHorseBody(Database& db, std::int64_t id, const HorseBodyFields& body) {
+    Statement update = db.prepare("UPDATE \"개체\" SET \"체중\" = ?1, \"급여횟수\" = ?2, \"성별\" = ?3, "
+                                  "\"마방\" = ?4 WHERE \"번호\" = ?5");
+    update.bind(1, body.weightKg ? Value{std::int64_t{*body.weightKg}} : Value{})
+        .bind(2, std::int64_t{body.mealsPerDay})
+        .bind(3, body.sex ? Value{std::int64_t{*body.sex}} : Value{})
+        .bind(4, body.stall.empty() ? Value{} : Value{body.stall})
+        .bind(5, id);
+    update.step();
+}
+
+bool deleteHorseRecord(Database& db, std::int64_t id) {
+    Statement remove = db.prepare("DELETE FROM \"개체\" WHERE \"번호\" = ?1");
+    remove.bind(1, id);
+    remove.step();
+    if (remove.changes() == 0)
+        return false;
+    // The horse's history goes with it: nothing is kept that names a horse no longer there.
+    for (const char* table : {"사양이력", "체중기록"}) {
+        Statement history =
+            db.prepare(std::string("DELETE FROM ") + quoteIdentifier(table) + " WHERE \"개체\" = ?1");
+        history.bind(1, id);
+        history.step();
+    }
+    return true;
+}
+
+} // namespace tavolin

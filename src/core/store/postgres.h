@@ -4,7 +4,11 @@
 // type, SAVEPOINT nests inside BEGIN … COMMIT.
 //
 // Differences from a data file that callers may meet:
-// - an error in a statement's SQL is reported at its first step(), not at prepare();
+// - an error in a statement's SQL is reported at its first step(), not at prepare(), and the columns'
+//   count and names are known from then on;
+// - a parameter must stand where the server can tell its type (beside a column, in a cast): `?1 IS NULL`
+//   alone is refused;
+// - quoted names are compared exactly, so a column is named as tables.cpp spells it, letter case and all;
 // - after an error inside a transaction the server refuses everything up to the ROLLBACK (TO) of the
 //   Transaction scope the error leaves, so work that should go on after a failed write needs a nested
 //   Transaction around that write;

@@ -12,6 +12,8 @@
 // - after an error inside a transaction the server refuses everything up to the ROLLBACK (TO) of the
 //   Transaction scope the error leaves, so work that should go on after a failed write needs a nested
 //   Transaction around that write;
+// - isReadOnly() is true when the session's transactions are read-only (default_transaction_read_only, a
+//   standby) or the login may not INSERT into one of the store's tables that exists;
 // - location() describes the connection (database, user and host; never the password), and
 //   verifyFile() has nothing to check.
 

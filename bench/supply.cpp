@@ -2,6 +2,7 @@
 // of the same table.
 #include "core/nutrition/supply.h"
 #include "core/nutrition/nutrients.h"
+#include "core/store/catalogue.h"
 #include "core/store/database.h"
 #include "core/store/sqlite.h"
 #include "support/testsupport.h"
@@ -65,7 +66,7 @@ BENCHMARK(BM_ComputeSupply)->Unit(benchmark::kMicrosecond);
 void BM_BareSqliteRead(benchmark::State& state) {
     Catalogue catalogue;
     sqlite3* db = sqliteHandle(catalogue.store.db());
-    const std::string& sql = feedNutrientQuery();
+    const std::string& sql = feedContentsQuery();
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/nutrition/nutrients.h"
 #include "core/nutrition/rationadequacy.h"
+#include "core/store/catalogue.h"
 #include "core/store/database.h"
 #include "support/testsupport.h"
 
@@ -138,13 +139,9 @@ TEST(Supply, ReadsEveryCatalogueColumnIntoItsSlot) {
     TempStore store;
     addFeed(store.db(), "시험사료", 2);
     setContents(store.db(), "시험사료", 1.0);
-    Statement row = store.db().prepare(feedNutrientQuery() /* natural order */);
-    FeedNutrients found;
-    while (row.step()) {
-        FeedNutrients f = readFeedNutrients(row);
-        if (f.name == "시험사료")
-            found = f;
-    }
+    const std::vector<FeedContents> read = readFeedContentsNamed(store.db(), {"시험사료"});
+    ASSERT_EQ(read.size(), 1u) << "only the record asked for";
+    const FeedNutrients found = readFeedNutrients(read.front());
     ASSERT_EQ(found.name, "시험사료");
     EXPECT_EQ(found.perKg[0], 1.0);
     EXPECT_EQ(found.perKg[kCobaltSlot], 0.0);

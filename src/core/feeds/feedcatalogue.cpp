@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "core/nutrition/nutrients.h"
 #include "core/nutrition/rationtext.h"
+#include "core/store/catalogue.h"
 #include "core/store/database.h"
 #include "core/text.h"
 
@@ -17,59 +18,6 @@ namespace {
 constexpr std::string_view kRoughageLabel = "조사료";
 constexpr std::string_view kConcentrateLabel = "농후사료";
 constexpr std::string_view kOtherLabel = "기타사료";
-
-// The 21 nutrient columns in catalogue order, each quoted, joined by ", ".
-std::string nutrientColumnList() {
-    std::string list;
-    for (const auto& n : kCatalogueNutrients) {
-        if (!list.empty())
-            list += ", ";
-        list += quoteIdentifier(n.column);
-    }
-    return list;
-}
-
-Value optionalValue(const std::optional<double>& value) {
-    return value ? Value{*value} : Value{};
-}
-
-// Binds the editor's values to ?1 (name), ?2 (kind), ?3 to ?23 (nutrients), ?25 to ?29 (dry matter,
-// starch, price, marks of values not analysed, daily maximum).
-void bindEntry(Statement& statement, const FeedEntry& entry) {
-    statement.bind(1, entry.name);
-    statement.bind(2, std::int64_t{entry.kind});
-    for (std::size_t i = 0; i < entry.nutrients.size(); ++i)
-        statement.bind(static_cast<int>(i + 3), entry.nutrients[i]);
-    statement.bind(25, optionalValue(entry.dryMatter))
-        .bind(26, optionalValue(entry.starch))
-        .bind(27, optionalValue(entry.price))
-        .bind(28, formatUnknownNutrients(entry.unknown))
-        .bind(29, optionalValue(entry.dailyMaximumKg));
-}
-
-// Appends a record (not 고정) with the values bound by bindEntry.
-Statement prepareFeedInsert(Database& db) {
-    std::string params;
-    for (std::size_t i = 0; i < kCatalogueNutrients.size(); ++i)
-        params += ", ?" + std::to_string(i + 3);
-    return db.prepare("INSERT INTO \"사료\" (\"사료명\", \"사료종류\", " + nutrientColumnList() +
-                      ", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\", \"고정\") VALUES (?1, ?2" +
-                      params + ", ?25, ?26, ?27, ?28, ?29, 0)");
-}
-
-// Name and 고정 of every feed in natural order, for the commands that find a record by name.
-struct FeedKey {
-    std::int64_t rowId;
-    std::string name;
-    bool fixed;
-};
-std::vector<FeedKey> readFeedKeys(Database& db) {
-    Statement select = db.prepare("SELECT rowid, \"사료명\", \"고정\" FROM \"사료\" ORDER BY rowid");
-    std::vector<FeedKey> keys;
-    while (select.step())
-        keys.push_back({toInt(select.column(0)), toText(select.column(1)), toBool(select.column(2))});
-    return keys;
-}
 
 // The record deleteFeedRecord removes for `key`: the first in natural order carrying the name and not
 // 고정. `skippedFixed` counts the 고정 records carrying it before that one.
@@ -161,37 +109,8 @@ std::string addedFieldCellText(const FeedRecord& feed, std::size_t i) {
     return value ? formatNumber(*value) : std::string(kUnknownValueText);
 }
 
-const std::string& feedRecordColumns() {
-    static const std::string columns = "rowid, \"사료명\", \"사료종류\", " + nutrientColumnList() +
-                                       ", \"고정\", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\"";
-    return columns;
-}
-
-FeedRecord feedRecordFromRow(const Statement& row) {
-    constexpr int kFixedColumn = 3 + static_cast<int>(kCatalogueNutrients.size());
-    FeedRecord record;
-    record.rowId = toInt(row.column(0));
-    record.name = toText(row.column(1));
-    for (std::size_t slot = 0; slot <= kCatalogueNutrients.size(); ++slot)
-        record.values[slot] = toDouble(row.column(static_cast<int>(slot + 2)));
-    record.fixed = toBool(row.column(kFixedColumn));
-    bool bad = false;
-    record.dryMatter = storedDryMatter(row.column(kFixedColumn + 1), &bad);
-    record.starch = storedStarch(row.column(kFixedColumn + 2), &bad);
-    record.price = storedPrice(row.column(kFixedColumn + 3), &bad);
-    record.dailyMaximumKg = storedDailyMaximum(row.column(kFixedColumn + 5), &bad);
-    const auto marks = parseUnknownNutrients(toText(row.column(kFixedColumn + 4)));
-    record.unknown = marks.unknown;
-    record.badStoredValue = bad || !marks.badName.empty();
-    return record;
-}
-
 std::vector<FeedRecord> readFeedCatalogue(Database& db) {
-    Statement select = db.prepare("SELECT " + feedRecordColumns() + " FROM \"사료\" ORDER BY rowid");
-    std::vector<FeedRecord> catalogue;
-    while (select.step())
-        catalogue.push_back(feedRecordFromRow(select));
-    return catalogue;
+    return readFeedRecords(db);
 }
 
 FeedCommandsEnabled commandsFor(FeedEditorMode mode) {
@@ -313,9 +232,7 @@ FeedWriteResult registerFeedRecord(Database& db, const FeedEntry& entry) {
         result.outcome = FeedWriteOutcome::DuplicateName;
         return result;
     }
-    Statement insert = prepareFeedInsert(db);
-    bindEntry(insert, entry);
-    insert.step();
+    insertFeedRecord(db, entry);
     transaction.commit();
     result.outcome = FeedWriteOutcome::Written;
     result.records = 1;
@@ -324,12 +241,7 @@ FeedWriteResult registerFeedRecord(Database& db, const FeedEntry& entry) {
 
 int appendFeedRecords(Database& db, const std::vector<FeedEntry>& entries) {
     Transaction transaction(db);
-    Statement insert = prepareFeedInsert(db);
-    for (const FeedEntry& entry : entries) {
-        insert.reset();
-        bindEntry(insert, entry);
-        insert.step();
-    }
+    insertFeedRecords(db, entries);
     transaction.commit();
     return static_cast<int>(entries.size());
 }
@@ -341,10 +253,6 @@ FeedWriteResult modifyFeedRecords(Database& db, std::string_view key, const Feed
         return result;
     }
     const std::string_view name = trimmed(key);
-    std::string assignments = "\"사료명\" = ?1, \"사료종류\" = ?2";
-    for (std::size_t i = 0; i < kCatalogueNutrients.size(); ++i)
-        assignments += ", " + quoteIdentifier(kCatalogueNutrients[i].column) + " = ?" + std::to_string(i + 3);
-    assignments += ", \"건물\" = ?25, \"전분\" = ?26, \"단가\" = ?27, \"미분석\" = ?28, \"일일최대\" = ?29";
 
     Transaction transaction(db);
     const auto feeds = readFeedKeys(db);
@@ -353,20 +261,17 @@ FeedWriteResult modifyFeedRecords(Database& db, std::string_view key, const Feed
         result.outcome = FeedWriteOutcome::DuplicateName;
         return result;
     }
-    Statement update = db.prepare("UPDATE \"사료\" SET " + assignments + " WHERE rowid = ?24");
+    std::vector<std::int64_t> rewritten;
     for (const auto& feed : feeds) {
         if (feed.name != name)
             continue;
-        if (feed.fixed) {
+        if (feed.fixed)
             ++result.skippedFixed;
-            continue;
-        }
-        update.reset();
-        bindEntry(update, entry);
-        update.bind(24, feed.rowId);
-        update.step();
-        ++result.records;
+        else
+            rewritten.push_back(feed.rowId);
     }
+    updateFeedRecords(db, rewritten, entry);
+    result.records = static_cast<int>(rewritten.size());
     transaction.commit();
     result.outcome = result.records > 0        ? FeedWriteOutcome::Written
                      : result.skippedFixed > 0 ? FeedWriteOutcome::RefusedFixed
@@ -378,15 +283,12 @@ FeedWriteResult setFeedPrice(Database& db, std::string_view name, std::optional<
     FeedWriteResult result;
     const std::string_view key = trimmed(name);
     Transaction transaction(db);
-    Statement update = db.prepare("UPDATE \"사료\" SET \"단가\" = ?1 WHERE rowid = ?2");
-    for (const auto& feed : readFeedKeys(db)) {
-        if (feed.name != key)
-            continue;
-        update.reset();
-        update.bind(1, optionalValue(price)).bind(2, feed.rowId);
-        update.step();
-        ++result.records;
-    }
+    std::vector<std::int64_t> priced;
+    for (const auto& feed : readFeedKeys(db))
+        if (feed.name == key)
+            priced.push_back(feed.rowId);
+    setFeedRecordPrices(db, priced, price);
+    result.records = static_cast<int>(priced.size());
     transaction.commit();
     result.outcome = result.records > 0 ? FeedWriteOutcome::Written : FeedWriteOutcome::NotFound;
     return result;
@@ -405,33 +307,20 @@ FeedWriteResult deleteFeedRecord(Database& db, std::string_view name) {
         return result; // nothing written; the transaction rolls back an empty savepoint
     }
 
-    Statement erase = db.prepare("DELETE FROM \"사료\" WHERE rowid = ?1");
-    erase.bind(1, feeds[*position].rowId);
-    erase.step();
+    eraseFeedRecord(db, feeds[*position].rowId);
     result.records = 1;
 
     // Saved rations name feeds by their position in the natural order: every later feed moved up by one.
     const int deleted = static_cast<int>(*position);
-    std::vector<std::pair<Value, std::string>> renumbered;
-    {
-        Statement rations =
-            db.prepare("SELECT rowid, \"특이사항\" FROM \"개체\" WHERE \"특이사항\" IS NOT NULL "
-                       "AND \"특이사항\" <> '' ORDER BY rowid");
-        while (rations.step()) {
-            const std::string text = toText(rations.column(1));
-            if (rationNamesFeed(text, static_cast<int>(feeds.size()), deleted))
-                ++result.rationsLosingFeed;
-            std::string changed = removeFeedFromRation(text, deleted);
-            if (changed != text)
-                renumbered.emplace_back(rations.column(0), std::move(changed));
-        }
+    std::vector<SavedRationText> renumbered;
+    for (SavedRationText& ration : readSavedRationTexts(db)) {
+        if (rationNamesFeed(ration.text, static_cast<int>(feeds.size()), deleted))
+            ++result.rationsLosingFeed;
+        std::string changed = removeFeedFromRation(ration.text, deleted);
+        if (changed != ration.text)
+            renumbered.push_back({ration.horse, std::move(changed)});
     }
-    Statement rewrite = db.prepare("UPDATE \"개체\" SET \"특이사항\" = ?1 WHERE rowid = ?2");
-    for (const auto& [rowId, text] : renumbered) {
-        rewrite.reset();
-        rewrite.bind(1, text).bind(2, rowId);
-        rewrite.step();
-    }
+    rewriteSavedRationTexts(db, renumbered);
     result.rationsRewritten = static_cast<int>(renumbered.size());
     transaction.commit();
     result.outcome = FeedWriteOutcome::Written;
@@ -449,11 +338,9 @@ FeedDeletePlan planFeedDelete(Database& db, std::string_view name) {
     }
     plan.outcome = FeedWriteOutcome::Written;
     // Counted as the delete reads the rations: the entries that name the feed's position.
-    Statement rations = db.prepare("SELECT \"특이사항\" FROM \"개체\" WHERE \"특이사항\" IS NOT NULL "
-                                   "AND \"특이사항\" <> ''");
     const int feedCount = static_cast<int>(feeds.size());
-    while (rations.step())
-        if (rationNamesFeed(toText(rations.column(0)), feedCount, static_cast<int>(*position)))
+    for (const SavedRationText& ration : readSavedRationTexts(db))
+        if (rationNamesFeed(ration.text, feedCount, static_cast<int>(*position)))
             ++plan.rationsLosingFeed;
     return plan;
 }

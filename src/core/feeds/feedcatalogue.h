@@ -13,7 +13,6 @@
 namespace tavolin {
 
 class Database;
-class Statement;
 
 // 사료종류: 1 roughage, 2 concentrate, 3 other. Any other stored value reads as other feed.
 enum class FeedKind : int { Roughage = 1, Concentrate = 2, Other = 3 };
@@ -56,12 +55,7 @@ std::optional<double> addedFieldValue(const FeedRecord& feed, std::size_t i);
 std::string nutrientCellText(const FeedRecord& feed, std::size_t nutrient);
 std::string addedFieldCellText(const FeedRecord& feed, std::size_t i);
 
-// The columns of 사료 a FeedRecord is read from, as a SELECT list ("rowid, 사료명, …, 미분석"), and the
-// record from one row of a statement that selects them first.
-const std::string& feedRecordColumns();
-FeedRecord feedRecordFromRow(const Statement& row);
-
-// The whole of table 사료 in its natural order.
+// The whole of table 사료 in its natural order. Throws StoreError.
 std::vector<FeedRecord> readFeedCatalogue(Database& db);
 
 // Which of 등록, 수정, 삭제 the editor offers.

@@ -2,6 +2,7 @@
 
 #include "core/csv.h"
 #include "core/nutrition/nutrients.h"
+#include "core/store/catalogue.h"
 #include "core/store/database.h"
 #include "core/text.h"
 
@@ -371,13 +372,7 @@ FeedImportResult applyFeedImport(Database& db, const std::vector<ImportPlanRow>&
             }
             // Protected records take the price only; the others are rewritten as 수정 rewrites them.
             result.replaced += modifyFeedRecords(db, item.name, entryOf(item.feed)).records;
-            {
-                Statement price = db.prepare("UPDATE \"사료\" SET \"단가\" = ?1 WHERE \"사료명\" = ?2 AND "
-                                             "\"고정\" = 1 AND \"단가\" IS NOT ?1");
-                price.bind(1, item.feed.price ? Value{*item.feed.price} : Value{}).bind(2, item.name);
-                price.step();
-                result.replaced += static_cast<int>(price.changes());
-            }
+            result.replaced += setFixedFeedPrice(db, item.name, item.feed.price);
             break;
         }
     }

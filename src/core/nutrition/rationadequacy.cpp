@@ -1,7 +1,7 @@
 #include "core/nutrition/rationadequacy.h"
 
 #include "core/nutrition/nutrients.h"
-#include "core/store/feedrecords.h"
+#include "core/store/catalogue.h"
 
 namespace tavolin {
 

@@ -2,7 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/nutrition/nutrients.h"
-#include "core/store/database.h"
+#include "core/store/catalogue.h"
 
 #include <algorithm>
 
@@ -38,24 +38,12 @@ NutrientVector finish(NutrientVector supply, const NutrientVector& requirement) 
 
 } // namespace
 
-const std::string& feedNutrientQuery() {
-    static const std::string query = [] {
-        std::string sql = "SELECT \"사료명\"";
-        for (const auto& nutrient : kCatalogueNutrients)
-            sql += ", " + quoteIdentifier(nutrient.column);
-        sql += " FROM \"사료\" ORDER BY rowid";
-        return sql;
-    }();
-    return query;
-}
-
-FeedNutrients readFeedNutrients(const Statement& row) {
+FeedNutrients readFeedNutrients(const FeedContents& contents) {
     FeedNutrients feed;
-    feed.name = toText(row.column(0));
+    feed.name = contents.name;
     feed.perKg[0] = 1.0;
     for (std::size_t i = 0; i < kCatalogueNutrients.size(); ++i)
-        feed.perKg[static_cast<std::size_t>(kCatalogueNutrients[i].slot)] =
-            toDouble(row.column(static_cast<int>(i) + 1));
+        feed.perKg[static_cast<std::size_t>(kCatalogueNutrients[i].slot)] = contents.nutrients[i];
     feed.perKg[kCobaltSlot] = 0.0;
     return feed;
 }
@@ -65,15 +53,12 @@ NutrientVector computeRationSupply(Database& db, const std::vector<RationSlot>& 
     NutrientVector supply{};
     if (slots.empty())
         return finish(supply, requirement);
-    Statement feeds = db.prepare(feedNutrientQuery());
-    while (feeds.step()) {
-        // Most records feed no slot; only the name is read for them.
-        const std::string name = toText(feeds.column(0));
-        const bool used = std::any_of(slots.begin(), slots.end(),
-                                      [&](const RationSlot& slot) { return slot.feedName == name; });
-        if (used)
-            addFeedSupply(readFeedNutrients(feeds), slots, requirement, supply);
-    }
+    std::vector<std::string> names;
+    names.reserve(slots.size());
+    for (const RationSlot& slot : slots)
+        names.push_back(slot.feedName);
+    for (const FeedContents& contents : readFeedContentsNamed(db, names))
+        addFeedSupply(readFeedNutrients(contents), slots, requirement, supply);
     return finish(supply, requirement);
 }
 

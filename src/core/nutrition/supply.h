@@ -11,7 +11,7 @@
 namespace tavolin {
 
 class Database;
-class Statement;
+struct FeedContents;
 
 // One ration slot as the window shows it: the feed name of its label and the text of its amount box.
 struct RationSlot {
@@ -49,12 +49,8 @@ NutrientVector computeRationSupply(Database& db, const std::vector<RationSlot>& 
 NutrientVector rationSupply(const std::vector<FeedRecord>& records, const std::vector<RationSlot>& slots,
                             const NutrientVector& requirement);
 
-// The statement text computeRationSupply reads with: 사료명, then the 21 nutrient columns in catalogue
-// order, in the table's natural order.
-const std::string& feedNutrientQuery();
-
-// Copies the current row of a statement made from feedNutrientQuery() into per-kg contents.
-FeedNutrients readFeedNutrients(const Statement& row);
+// The per-kg contents of a record as the store reads them (readFeedContentsNamed).
+FeedNutrients readFeedNutrients(const FeedContents& feed);
 
 // For every NutrientVector slot, the names of the feeds fed in the slots (a positive amount) whose value for
 // it is not known: for slot 0 (dry matter) a feed without 건물, for a nutrient a feed that marks it not

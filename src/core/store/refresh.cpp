@@ -1,9 +1,9 @@
 #include "core/store/refresh.h"
 
-#include "core/feeds/feedcatalogue.h"
 #include "core/horses/birthdate.h"
 #include "core/horses/horsebody.h"
 #include "core/nutrition/stagepanel.h"
+#include "core/store/catalogue.h"
 #include "core/store/database.h"
 #include "core/text.h"
 
@@ -122,7 +122,7 @@ std::string stageChangesMessage(const std::vector<StageChange>& changes) {
 
 UnreadableAddedValues findUnreadableAddedValues(Database& db) {
     UnreadableAddedValues result;
-    for (const auto& feed : readFeedCatalogue(db))
+    for (const auto& feed : readFeedRecords(db))
         if (feed.badStoredValue)
             result.feeds.push_back(feed.name);
     Statement horses =

@@ -1,0 +1,221 @@
+#include "core/store/catalogue.h"
+
+#include "core/nutrition/nutrients.h"
+#include "core/store/database.h"
+
+#include <algorithm>
+
+namespace tavolin {
+
+namespace {
+
+// The 21 nutrient columns in catalogue order, each quoted, joined by ", ".
+std::string nutrientColumnList() {
+    std::string list;
+    for (const auto& n : kCatalogueNutrients) {
+        if (!list.empty())
+            list += ", ";
+        list += quoteIdentifier(n.column);
+    }
+    return list;
+}
+
+Value optionalValue(const std::optional<double>& value) {
+    return value ? Value{*value} : Value{};
+}
+
+// The columns of 사료 a FeedRecord is read from, as a SELECT list ("rowid, 사료명, …, 미분석").
+const std::string& feedRecordColumns() {
+    static const std::string columns = "rowid, \"사료명\", \"사료종류\", " + nutrientColumnList() +
+                                       ", \"고정\", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\"";
+    return columns;
+}
+
+// The record from the current row of a statement that selects feedRecordColumns() first.
+FeedRecord feedRecordFromRow(const Statement& row) {
+    constexpr int kFixedColumn = 3 + static_cast<int>(kCatalogueNutrients.size());
+    FeedRecord record;
+    record.rowId = toInt(row.column(0));
+    record.name = toText(row.column(1));
+    for (std::size_t slot = 0; slot <= kCatalogueNutrients.size(); ++slot)
+        record.values[slot] = toDouble(row.column(static_cast<int>(slot + 2)));
+    record.fixed = toBool(row.column(kFixedColumn));
+    bool bad = false;
+    record.dryMatter = storedDryMatter(row.column(kFixedColumn + 1), &bad);
+    record.starch = storedStarch(row.column(kFixedColumn + 2), &bad);
+    record.price = storedPrice(row.column(kFixedColumn + 3), &bad);
+    record.dailyMaximumKg = storedDailyMaximum(row.column(kFixedColumn + 5), &bad);
+    const auto marks = parseUnknownNutrients(toText(row.column(kFixedColumn + 4)));
+    record.unknown = marks.unknown;
+    record.badStoredValue = bad || !marks.badName.empty();
+    return record;
+}
+
+// Binds the entry's values to ?1 (name), ?2 (kind), ?3 to ?23 (nutrients), ?25 to ?29 (dry matter,
+// starch, price, marks of values not analysed, daily maximum).
+void bindEntry(Statement& statement, const FeedEntry& entry) {
+    statement.bind(1, entry.name);
+    statement.bind(2, std::int64_t{entry.kind});
+    for (std::size_t i = 0; i < entry.nutrients.size(); ++i)
+        statement.bind(static_cast<int>(i + 3), entry.nutrients[i]);
+    statement.bind(25, optionalValue(entry.dryMatter))
+        .bind(26, optionalValue(entry.starch))
+        .bind(27, optionalValue(entry.price))
+        .bind(28, formatUnknownNutrients(entry.unknown))
+        .bind(29, optionalValue(entry.dailyMaximumKg));
+}
+
+// Appends a record (not 고정) with the values bound by bindEntry.
+Statement prepareFeedInsert(Database& db) {
+    std::string params;
+    for (std::size_t i = 0; i < kCatalogueNutrients.size(); ++i)
+        params += ", ?" + std::to_string(i + 3);
+    return db.prepare("INSERT INTO \"사료\" (\"사료명\", \"사료종류\", " + nutrientColumnList() +
+                      ", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\", \"고정\") VALUES (?1, ?2" +
+                      params + ", ?25, ?26, ?27, ?28, ?29, 0)");
+}
+
+} // namespace
+
+std::vector<FeedRecord> readFeedRecords(Database& db) {
+    Statement select = db.prepare("SELECT " + feedRecordColumns() + " FROM \"사료\" ORDER BY rowid");
+    std::vector<FeedRecord> catalogue;
+    while (select.step())
+        catalogue.push_back(feedRecordFromRow(select));
+    return catalogue;
+}
+
+std::vector<FeedRecord> readFeedRecordsNamed(Database& db, const std::vector<std::string>& names) {
+    std::vector<std::string> distinct;
+    for (const std::string& name : names)
+        if (std::find(distinct.begin(), distinct.end(), name) == distinct.end())
+            distinct.push_back(name);
+    if (distinct.empty())
+        return {};
+    std::string sql = "SELECT " + feedRecordColumns() + " FROM \"사료\" WHERE \"사료명\" IN (";
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+        sql += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
+    sql += ") ORDER BY rowid";
+    Statement select = db.prepare(sql);
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+        select.bind(static_cast<int>(i + 1), distinct[i]);
+    std::vector<FeedRecord> records;
+    while (select.step())
+        records.push_back(feedRecordFromRow(select));
+    return records;
+}
+
+std::vector<FeedListItem> readFeedList(Database& db) {
+    Statement select = db.prepare("SELECT rowid, \"사료명\" FROM \"사료\" ORDER BY rowid");
+    std::vector<FeedListItem> list;
+    while (select.step())
+        list.push_back({toInt(select.column(0)), toText(select.column(1))});
+    return list;
+}
+
+std::vector<FeedKey> readFeedKeys(Database& db) {
+    Statement select = db.prepare("SELECT rowid, \"사료명\", \"고정\" FROM \"사료\" ORDER BY rowid");
+    std::vector<FeedKey> keys;
+    while (select.step())
+        keys.push_back({toInt(select.column(0)), toText(select.column(1)), toBool(select.column(2))});
+    return keys;
+}
+
+const std::string& feedContentsQuery() {
+    static const std::string query = [] {
+        std::string sql = "SELECT \"사료명\"";
+        for (const auto& nutrient : kCatalogueNutrients)
+            sql += ", " + quoteIdentifier(nutrient.column);
+        sql += " FROM \"사료\" ORDER BY rowid";
+        return sql;
+    }();
+    return query;
+}
+
+std::vector<FeedContents> readFeedContentsNamed(Database& db, const std::vector<std::string>& names) {
+    Statement select = db.prepare(feedContentsQuery());
+    std::vector<FeedContents> feeds;
+    while (select.step()) {
+        // Most records are not asked for; only the name is read for them.
+        std::string name = toText(select.column(0));
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            continue;
+        FeedContents& feed = feeds.emplace_back();
+        feed.name = std::move(name);
+        for (std::size_t i = 0; i < feed.nutrients.size(); ++i)
+            feed.nutrients[i] = toDouble(select.column(static_cast<int>(i) + 1));
+    }
+    return feeds;
+}
+
+void insertFeedRecord(Database& db, const FeedEntry& entry) {
+    Statement insert = prepareFeedInsert(db);
+    bindEntry(insert, entry);
+    insert.step();
+}
+
+void insertFeedRecords(Database& db, const std::vector<FeedEntry>& entries) {
+    Statement insert = prepareFeedInsert(db);
+    for (const FeedEntry& entry : entries) {
+        insert.reset();
+        bindEntry(insert, entry);
+        insert.step();
+    }
+}
+
+void updateFeedRecords(Database& db, const std::vector<std::int64_t>& rowIds, const FeedEntry& entry) {
+    std::string assignments = "\"사료명\" = ?1, \"사료종류\" = ?2";
+    for (std::size_t i = 0; i < kCatalogueNutrients.size(); ++i)
+        assignments += ", " + quoteIdentifier(kCatalogueNutrients[i].column) + " = ?" + std::to_string(i + 3);
+    assignments += ", \"건물\" = ?25, \"전분\" = ?26, \"단가\" = ?27, \"미분석\" = ?28, \"일일최대\" = ?29";
+    Statement update = db.prepare("UPDATE \"사료\" SET " + assignments + " WHERE rowid = ?24");
+    for (const std::int64_t rowId : rowIds) {
+        update.reset();
+        bindEntry(update, entry);
+        update.bind(24, rowId);
+        update.step();
+    }
+}
+
+void setFeedRecordPrices(Database& db, const std::vector<std::int64_t>& rowIds, std::optional<double> price) {
+    Statement update = db.prepare("UPDATE \"사료\" SET \"단가\" = ?1 WHERE rowid = ?2");
+    for (const std::int64_t rowId : rowIds) {
+        update.reset();
+        update.bind(1, optionalValue(price)).bind(2, rowId);
+        update.step();
+    }
+}
+
+int setFixedFeedPrice(Database& db, const std::string& name, std::optional<double> price) {
+    Statement update = db.prepare("UPDATE \"사료\" SET \"단가\" = ?1 WHERE \"사료명\" = ?2 AND "
+                                  "\"고정\" = 1 AND \"단가\" IS NOT ?1");
+    update.bind(1, optionalValue(price)).bind(2, name);
+    update.step();
+    return static_cast<int>(update.changes());
+}
+
+void eraseFeedRecord(Database& db, std::int64_t rowId) {
+    Statement erase = db.prepare("DELETE FROM \"사료\" WHERE rowid = ?1");
+    erase.bind(1, rowId);
+    erase.step();
+}
+
+std::vector<SavedRationText> readSavedRationTexts(Database& db) {
+    Statement select = db.prepare("SELECT rowid, \"특이사항\" FROM \"개체\" WHERE \"특이사항\" IS NOT NULL "
+                                  "AND \"특이사항\" <> '' ORDER BY rowid");
+    std::vector<SavedRationText> rations;
+    while (select.step())
+        rations.push_back({toInt(select.column(0)), toText(select.column(1))});
+    return rations;
+}
+
+void rewriteSavedRationTexts(Database& db, const std::vector<SavedRationText>& rations) {
+    Statement rewrite = db.prepare("UPDATE \"개체\" SET \"특이사항\" = ?1 WHERE rowid = ?2");
+    for (const SavedRationText& ration : rations) {
+        rewrite.reset();
+        rewrite.bind(1, ration.text).bind(2, ration.horse);
+        rewrite.step();
+    }
+}
+
+} // namespace tavolin

@@ -1,0 +1,120 @@
+// What only the server engine does: types by the server's column types, read-only sessions and logins,
+// connection failures, the SQLSTATE carried in a StoreError.
+
+#include "core/store/database.h"
+#include "core/store/postgres.h"
+#include "core/store/tables.h"
+#include "support/pgcluster.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace tavolin;
+using namespace tavolin::test;
+
+namespace {
+
+class PostgresTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string whyNot;
+        m_cluster = PgCluster::shared(whyNot);
+        if (!m_cluster)
+            GTEST_SKIP() << whyNot;
+        m_uri = m_cluster->createDatabase();
+        m_db = std::make_unique<Database>(openPostgres(m_uri));
+    }
+
+    std::string databaseName() {
+        Statement name = m_db->prepare("SELECT current_database()");
+        name.step();
+        return toText(name.column(0));
+    }
+
+    PgCluster* m_cluster = nullptr;
+    std::string m_uri;
+    std::unique_ptr<Database> m_db;
+};
+
+} // namespace
+
+TEST_F(PostgresTest, ColumnsAreTypedByTheServersColumnTypes) {
+    Statement select = m_db->prepare("SELECT 1::int2, 2::int4, 9223372036854775807::int8, 1.5::float4, "
+                                     "0.25::numeric, 1e-300::float8, true, '말'::text, '2026-01-02'::date, "
+                                     "NULL::int8, NULL::text");
+    ASSERT_TRUE(select.step());
+    const std::vector<Value> expected = {std::int64_t{1},
+                                         std::int64_t{2},
+                                         std::numeric_limits<std::int64_t>::max(),
+                                         1.5,
+                                         0.25,
+                                         1e-300,
+                                         std::string("t"),
+                                         std::string("말"),
+                                         std::string("2026-01-02"),
+                                         std::monostate{},
+                                         std::monostate{}};
+    ASSERT_EQ(select.columnCount(), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(select.column(static_cast<int>(i)), expected[i]) << "column " << i;
+}
+
+TEST_F(PostgresTest, ReadOnlyWhenTheSessionOrTheLoginMayNotWrite) {
+    for (const auto& sql : createStatements(storeTable("개체"), SqlDialect::Postgres))
+        m_db->exec(sql);
+    EXPECT_FALSE(m_db->isReadOnly());
+
+    // A login that may read the tables but not add to them.
+    m_db->exec("CREATE ROLE reader LOGIN");
+    m_db->exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader");
+    Database reader(openPostgres(m_cluster->uri(databaseName(), "reader")));
+    EXPECT_TRUE(reader.isReadOnly());
+    try {
+        reader.exec("INSERT INTO \"개체\" (\"생년월일\") VALUES ('2020-01-01')");
+        ADD_FAILURE() << "a login without INSERT added a horse";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(sqlState(error), "42501") << error.detail();
+    }
+
+    // A database whose sessions are read-only by default.
+    m_db->exec("ALTER DATABASE " + quoteIdentifier(databaseName()) +
+               " SET default_transaction_read_only = on");
+    Database session(openPostgres(m_uri));
+    EXPECT_TRUE(session.isReadOnly());
+    try {
+        session.exec("INSERT INTO \"개체\" (\"생년월일\") VALUES ('2020-01-01')");
+        ADD_FAILURE() << "a read-only session added a horse";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(sqlState(error), "25006") << error.detail();
+    }
+}
+
+TEST_F(PostgresTest, ConnectionsFailWithAKoreanMessageAndKeepNoPassword) {
+    try {
+        openPostgres(m_cluster->uri("no_such_stable"));
+        ADD_FAILURE() << "connected to a database that does not exist";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(sqlState(error), "08001");
+        EXPECT_EQ(std::string(error.what()), "데이터베이스 서버에 연결할 수 없습니다.");
+        EXPECT_NE(error.detail().find("no_such_stable"), std::string::npos) << error.detail();
+    }
+    // The description shown for the connection names database and user, never the password.
+    const std::string withPassword =
+        "postgresql://postgres:geheim@/" + databaseName() + m_uri.substr(m_uri.find('?'));
+    Database db(openPostgres(withPassword));
+    EXPECT_EQ(db.path().find("geheim"), std::string::npos) << db.path();
+    EXPECT_NE(db.path().find(databaseName()), std::string::npos) << db.path();
+}
+
+TEST(PostgresSqlState, CodesGiveTheirFiveCharactersBack) {
+    for (const char* state : {"23505", "42501", "42P01", "40P01", "08006", "XX000", "ZZZZZ", "00000"}) {
+        SCOPED_TRACE(state);
+        const int code = sqlStateCode(state);
+        EXPECT_GE(code, 1 << 30);
+        EXPECT_EQ(sqlState(StoreError("", "", code)), state);
+    }
+    EXPECT_EQ(sqlStateCode("23505"), 1077247509);
+    // A data file's own codes are not read as a server's.
+    EXPECT_EQ(sqlState(StoreError("", "", 14)), "");
+}

@@ -1,0 +1,42 @@
+#pragma once
+// A throw-away PostgreSQL server for the tests: made with initdb in a fresh temporary folder, reachable
+// only through a Unix socket inside that folder (no TCP), started at the first test that asks for it and
+// stopped, folder and all, when the test program ends.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavolin::test {
+
+class PgCluster {
+public:
+    // The test program's server, started at the first call. nullptr when no server can be run here (the
+    // server's programs are not installed, or starting failed); `whyNot` then says why, for GTEST_SKIP.
+    static PgCluster* shared(std::string& whyNot);
+
+    ~PgCluster();
+    PgCluster(const PgCluster&) = delete;
+    PgCluster& operator=(const PgCluster&) = delete;
+
+    // A new, empty database of its own; returns its connection URI
+    // (postgresql:///NAME?host=SOCKETDIR&user=postgres).
+    std::string createDatabase();
+    // The connection URI of database `name` on this server, as `user`.
+    std::string uri(const std::string& name, const std::string& user = "postgres") const;
+
+private:
+    PgCluster() = default;
+    void start();
+    void stop() noexcept;
+    // Runs a server program (as the postgres user when we are root); false when it fails.
+    bool run(const std::string& program, const std::vector<std::string>& arguments) const;
+
+    std::filesystem::path m_binaries;
+    std::filesystem::path m_dir;
+    bool m_running = false;
+    int m_databases = 0;
+};
+
+} // namespace tavolin::test

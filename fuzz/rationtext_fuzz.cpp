@@ -1,8 +1,9 @@
-// The saved ration text (개체.특이사항), which may hold anything a file written elsewhere put there:
-// reading it, writing it back, and renumbering it after a feed was deleted.
-// Input: byte 0 the catalogue size, byte 1 the deleted feed's position, the rest the saved text.
-#include "fuzzcheck.h"
+// A ration as text, which an older file's 특이사항 may fill with anything a file written elsewhere put
+// there: reading it by position, writing it back, and the same entries by feed key (the saved ration as
+// the store hands it out) against a catalogue whose keys have gaps.
+// Input: byte 0 the catalogue size, byte 1 the spacing of its keys, the rest the text.
 #include "core/nutrition/rationtext.h"
+#include "fuzzcheck.h"
 
 #include <climits>
 #include <cstddef>
@@ -16,20 +17,13 @@ namespace {
 
 using namespace tavolin;
 
-std::size_t entryCount(std::string_view text) {
-    std::size_t count = 0;
-    for (char c : text)
-        count += c == ';';
-    return count;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
     const int feedCount = data[0] % 64;
-    const int position = feedCount > 0 ? data[1] % feedCount : 0;
+    const int spacing = 1 + data[1] % 7;
     const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
 
     // What the ration window reads: at most 15 entries, each naming a feed of the catalogue once.
@@ -48,23 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.entries == parsed.entries);
     FUZZ_CHECK(again.skipped == 0);
 
-    if (feedCount == 0)
-        return 0;
-    // After the feed at `position` is deleted: the text never grows in entries, and it names exactly the
-    // other feeds it named before, those after the deleted one moved down by one.
-    const std::string removed = removeFeedFromRation(text, position);
-    FUZZ_CHECK(entryCount(removed) <= entryCount(text));
-    const ParsedRation before = parseRationText(text, feedCount, INT_MAX);
-    const ParsedRation after = parseRationText(removed, feedCount - 1, INT_MAX);
-    FUZZ_CHECK(after.entries.size() <= before.entries.size());
-    std::vector<RationEntry> expected;
-    for (const auto& entry : before.entries) {
-        if (entry.index == position)
-            continue;
-        expected.push_back({entry.index > position ? entry.index - 1 : entry.index, entry.amount});
-    }
-    FUZZ_CHECK(after.entries == expected);
-    // Deleting a feed past every readable index changes nothing of the renumbered text.
-    FUZZ_CHECK(removeFeedFromRation(removed, INT_MAX) == removed);
+    // By key: keys 1, 1 + spacing, … in catalogue order. The entries written by key read back as the same
+    // positions; the text read by key with none of its keys in the catalogue keeps nothing.
+    std::vector<std::int64_t> keys;
+    for (int i = 0; i < feedCount; ++i)
+        keys.push_back(1 + std::int64_t{i} * spacing);
+    const std::string byKey = formatSavedRation(parsed.entries, keys);
+    const ParsedRation back = parseSavedRation(byKey, keys);
+    FUZZ_CHECK(back.entries == parsed.entries);
+    FUZZ_CHECK(back.skipped == 0);
+    const ParsedRation byKeyRead = parseSavedRation(text, keys);
+    FUZZ_CHECK(byKeyRead.entries.size() <= parsed.entries.size() + static_cast<std::size_t>(parsed.skipped));
+    for (const auto& entry : byKeyRead.entries)
+        FUZZ_CHECK(entry.index >= 0 && entry.index < feedCount);
+    const ParsedRation noCatalogue = parseSavedRation(text, {});
+    FUZZ_CHECK(noCatalogue.entries.empty());
     return 0;
 }

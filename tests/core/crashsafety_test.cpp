@@ -9,6 +9,7 @@
 #include "core/horses/rationhistory.h"
 #include "core/nutrition/rationtext.h"
 #include "core/store/database.h"
+#include "core/store/horses.h"
 #include "core/store/refresh.h"
 #include "core/store/schema.h"
 #include "support/testsupport.h"
@@ -395,8 +396,8 @@ TEST(CrashSafety, ModifyHorseSurvivesKill) {
 }
 
 // 사양등록 with its history, over and over on 24 horses: after the kill there is one 사양이력 row for
-// every completed save (and perhaps the one in progress, whole), and each horse's 특이사항 is the ration
-// of its last history row: the two are never out of step.
+// every completed save (and perhaps the one in progress, whole), and each horse's saved ration is the
+// ration of its last history row: the two are never out of step.
 TEST(CrashSafety, RationSaveWithHistorySurvivesKill) {
     constexpr int kHorses = 24;
     Template source;
@@ -407,7 +408,8 @@ TEST(CrashSafety, RationSaveWithHistorySurvivesKill) {
             addHorse(*db, {.name = "말" + std::to_string(h), .number = std::to_string(h), .ration = "0/0;"});
         batch.commit();
     }
-    // Save k goes to horse k % 24 + 1 with a ration and a feed list that both carry k.
+    // Save k goes to horse k % 24 + 1 with a ration (the first feed, by key) and a feed list that both carry
+    // k.
     const auto rationOf = [](long k) { return "1/" + std::to_string(k) + ";"; };
     const auto snapshotOf = [](long k) {
         RationSnapshot s;
@@ -439,16 +441,15 @@ TEST(CrashSafety, RationSaveWithHistorySurvivesKill) {
             << "kill point " << point << ": " << count << " history rows after " << done << " saves";
         count == done ? ++tally.oldState : ++tally.newState;
         for (long h = 1; h <= kHorses; ++h) {
-            std::string expected = "0/0;";
+            std::string expected = "1/0;";
             for (long k = count - 1; k >= 0; --k)
                 if (k % kHorses + 1 == h) {
                     expected = rationOf(k);
                     break;
                 }
-            Statement select = db->prepare("SELECT \"특이사항\" FROM \"개체\" WHERE \"번호\" = ?1");
-            select.bind(1, std::int64_t{h});
-            ASSERT_TRUE(select.step());
-            ASSERT_EQ(toText(select.column(0)), expected) << "kill point " << point << ", horse " << h;
+            const auto horse = readHorseRecord(*db, h);
+            ASSERT_TRUE(horse);
+            ASSERT_EQ(horse->savedRation, expected) << "kill point " << point << ", horse " << h;
             const auto history = rationHistory(*db, h);
             if (!history.empty()) {
                 const long k = std::stol(history.front().ration.feeds.at(0).amount);
@@ -459,9 +460,9 @@ TEST(CrashSafety, RationSaveWithHistorySurvivesKill) {
     tally.print("ration save with history");
 }
 
-// 삭제 of a feed that every saved ration names or follows: in one transaction the feed goes and all
-// 5,000 rations are renumbered. After the kill either the feed is there and every ration is as it was,
-// or the feed is gone and every ration is renumbered.
+// 삭제 of a feed that every saved ration feeds: in one transaction the feed goes and all 5,000 rations
+// lose its slot. After the kill either the feed is there and every ration is as it was, or the feed is
+// gone and every ration has lost it (its other slots kept, its counter raised).
 TEST(CrashSafety, FeedDeleteRewritesEveryRationOrNone) {
     constexpr int kHorses = 5000;
     constexpr int kDeletedPosition = 25; // after the 25 delivered feeds
@@ -483,23 +484,29 @@ TEST(CrashSafety, FeedDeleteRewritesEveryRationOrNone) {
     }
     Table oldHorses;
     Table oldFeeds;
+    Table oldRations;
     {
         auto db = openStore(source.copy("reference.db"));
         oldHorses = readTable(*db, "개체");
         oldFeeds = readTable(*db, "사료");
+        oldRations = readTable(*db, "사양구성");
     }
-    const std::size_t rationColumn = 11; // 특이사항
+    const std::int64_t deletedKey = toInt(oldFeeds[kDeletedPosition][0]);
     Table newHorses = oldHorses;
+    const std::size_t counterColumn = oldHorses.front().size() - 1; // 사양버전
     for (auto& row : newHorses)
-        row[rationColumn] = removeFeedFromRation(toText(row[rationColumn]), kDeletedPosition);
+        row[counterColumn] = toInt(row[counterColumn]) + 1;
     Table newFeeds = oldFeeds;
     newFeeds.erase(newFeeds.begin() + kDeletedPosition);
-    for (std::size_t h = 0; h < oldHorses.size(); ++h)
-        ASSERT_NE(oldHorses[h][rationColumn], newHorses[h][rationColumn]);
+    Table newRations;
+    for (const auto& row : oldRations)
+        if (toInt(row[1]) != deletedKey)
+            newRations.push_back(row);
+    ASSERT_EQ(newRations.size(), oldRations.size() - kHorses);
 
     const auto deleteFeed = [](Database& db) {
         const auto result = deleteFeedRecord(db, "추가사료0");
-        if (result.outcome != FeedWriteOutcome::Written || result.rationsRewritten != kHorses)
+        if (result.outcome != FeedWriteOutcome::Written || result.rationsLosingFeed != kHorses)
             _exit(5);
     };
     const auto length = measure(source, deleteFeed);
@@ -510,16 +517,18 @@ TEST(CrashSafety, FeedDeleteRewritesEveryRationOrNone) {
         auto db = reopen(path);
         const Table horses = readTable(*db, "개체");
         const Table feeds = readTable(*db, "사료");
+        const Table rations = readTable(*db, "사양구성");
         ++tally.points;
         tally.hotJournal += end.hotJournal;
         tally.finished += end.finished;
         if (feeds == oldFeeds) {
-            ASSERT_TRUE(horses == oldHorses) << "kill point " << point << ": feed present, rations changed";
+            ASSERT_TRUE(horses == oldHorses && rations == oldRations)
+                << "kill point " << point << ": feed present, rations changed";
             ++tally.oldState;
         } else {
             ASSERT_TRUE(feeds == newFeeds) << "kill point " << point;
-            ASSERT_TRUE(horses == newHorses)
-                << "kill point " << point << ": feed gone, rations not all renumbered";
+            ASSERT_TRUE(horses == newHorses && rations == newRations)
+                << "kill point " << point << ": feed gone, rations not all without it";
             ++tally.newState;
         }
     }

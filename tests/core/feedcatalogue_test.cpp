@@ -35,10 +35,9 @@ std::vector<std::string> names(Database& db) {
     return result;
 }
 
+// The horse's saved ration with feeds by catalogue position.
 std::string ration(Database& db, long long horse) {
-    Statement select = db.prepare("SELECT \"특이사항\" FROM \"개체\" WHERE \"번호\" = ?1");
-    select.bind(1, std::int64_t{horse});
-    return select.step() ? toText(select.column(0)) : "<missing>";
+    return rationPositions(db, horse);
 }
 
 FeedEntry entry(std::string name, int kind, double energy) {
@@ -275,7 +274,9 @@ TEST(FeedRecords, ProtectedFeedsAreNeverChangedOrDeleted) {
     EXPECT_EQ(catalogue[1].name, "mine");
 }
 
-TEST(FeedRecords, DeleteRemovesOnlyTheFirstMatchAndRenumbersSavedRations) {
+// A saved ration names its feeds by key: the delete takes the feed's slot out of the rations that feed it
+// and writes no other horse; every ration still names the same feeds.
+TEST(FeedRecords, DeleteRemovesOnlyTheFirstMatchAndOnlyItsRationSlots) {
     EmptyCatalogue c;
     addFeed(c.db(), "a", 1);    // 0
     addFeed(c.db(), "twin", 2); // 1
@@ -286,12 +287,16 @@ TEST(FeedRecords, DeleteRemovesOnlyTheFirstMatchAndRenumbersSavedRations) {
     const long long across = addHorse(c.db(), {.name = "가", .ration = "0/5;1/2.5;3/1;4/;"});
     const long long none = addHorse(c.db(), {.name = "나"});
     const long long odd = addHorse(c.db(), {.name = "다", .ration = "x/1;2/3"});
+    const auto counterOf = [&](long long horse) { return horseColumn(c.db(), horse, "사양버전"); };
+    const std::vector<std::string> untouched{counterOf(before), counterOf(none), counterOf(odd)};
+    const std::string acrossCounter = counterOf(across);
 
     const FeedWriteResult result = deleteFeedRecord(c.db(), " twin");
     EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
     EXPECT_EQ(result.records, 1);
-    EXPECT_EQ(result.rationsRewritten, 2);
-    EXPECT_EQ(result.rationsLosingFeed, 1) << "\"다\" is only renumbered";
+    EXPECT_EQ(result.rationsLosingFeed, 1) << "only \"가\" feeds the first twin";
+    EXPECT_EQ((std::vector<std::string>{counterOf(before), counterOf(none), counterOf(odd)}), untouched);
+    EXPECT_EQ(counterOf(across), std::to_string(std::stoi(acrossCounter) + 1));
     const auto catalogue = readFeedCatalogue(c.db());
     ASSERT_EQ(catalogue.size(), 4u);
     EXPECT_EQ(names(c.db()), (std::vector<std::string>{"a", "b", "twin", "d"}));
@@ -300,20 +305,21 @@ TEST(FeedRecords, DeleteRemovesOnlyTheFirstMatchAndRenumbersSavedRations) {
     EXPECT_EQ(ration(c.db(), before), "0/5;");
     EXPECT_EQ(ration(c.db(), across), "0/5;2/1;3/;"); // same feeds as before, at their new positions
     EXPECT_EQ(ration(c.db(), none), "");
-    EXPECT_EQ(ration(c.db(), odd), "x/1;1/3");
+    EXPECT_EQ(ration(c.db(), odd), "1/3;"); // the entry without a number was never stored
 
     EXPECT_EQ(deleteFeedRecord(c.db(), "missing").outcome, FeedWriteOutcome::NotFound);
     EXPECT_EQ(catalogue.size(), readFeedCatalogue(c.db()).size());
 }
 
-TEST(FeedRecords, DeleteIsUndoneWholeWhenARationCannotBeRewritten) {
+TEST(FeedRecords, DeleteIsUndoneWholeWhenARationCannotBeWritten) {
     EmptyCatalogue c;
     addFeed(c.db(), "a", 1);
     addFeed(c.db(), "b", 1);
     const long long horse = addHorse(c.db(), {.name = "가", .ration = "1/2;"});
-    c.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"개체\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    c.db().exec(
+        "CREATE TRIGGER refuse BEFORE DELETE ON \"사양구성\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
-    EXPECT_THROW(deleteFeedRecord(c.db(), "a"), StoreError);
+    EXPECT_THROW(deleteFeedRecord(c.db(), "b"), StoreError);
     EXPECT_EQ(names(c.db()), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(ration(c.db(), horse), "1/2;");
     EXPECT_FALSE(c.db().inTransaction());
@@ -388,11 +394,11 @@ TEST(FeedDelete, PlanNamesWhatWouldGoAndChangesNothing) {
     }
     EXPECT_EQ(readFeedCatalogue(c.db()).size(), 4u);
     // The count is what the delete then does.
-    EXPECT_EQ(deleteFeedRecord(c.db(), "b").rationsRewritten, 2);
-    // The first twin: two rations lose it as the plan said; the second twin's ration is renumbered too.
+    EXPECT_EQ(deleteFeedRecord(c.db(), "b").rationsLosingFeed, 2);
+    // The first twin: two rations lose it as the plan said; the second twin's ration keeps its feed.
     const FeedWriteResult twin = deleteFeedRecord(c.db(), "twin");
     EXPECT_EQ(twin.rationsLosingFeed, 2);
-    EXPECT_EQ(twin.rationsRewritten, 3);
+    EXPECT_EQ(readFeedCatalogue(c.db()).size(), 2u);
 }
 
 TEST(FeedEntryReading, ANutrientBoxIsStoredOnlyWhenItHoldsAPlainNumber) {

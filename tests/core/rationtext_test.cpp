@@ -55,22 +55,29 @@ TEST(RationText, KeepsTheFirstFifteenEntries) {
     EXPECT_EQ(parsed.skipped, 5);
 }
 
-TEST(RationText, DeletingAFeedRenumbersLaterPositions) {
+// A saved ration names its feeds by key; read against the catalogue's keys each entry gets its feed's
+// position, and an entry naming no feed of the catalogue is counted with the unreadable ones.
+TEST(RationText, SavedRationsNameFeedsByKey) {
+    const std::vector<std::int64_t> keys{3, 7, 8, 20}; // a catalogue whose feeds 4 to 6 were deleted
     const struct {
-        const char* before;
-        int deleted;
-        const char* after;
+        const char* text;
+        std::vector<RationEntry> entries;
+        int skipped;
     } cases[] = {
-        {"0/5;3/2.5;7/1;", 3, "0/5;6/1;"},
-        {"0/5;3/2.5;7/1;", 0, "2/2.5;6/1;"},
-        {"0/5;3/2.5;", 9, "0/5;3/2.5;"},
-        {"2/1;", 2, ""},
-        {"", 1, ""},
-        {"x/5;4/1;", 1, "x/5;3/1;"}, // unreadable entries stay as they are
-        {"4/1", 1, "3/1"},
+        {"20/1;3/2.5;", {{3, "1"}, {0, "2.5"}}, 0}, // slot order kept, not catalogue order
+        {"5/1;7/;", {{1, ""}}, 1},                  // 5 was deleted
+        {"x/1;8/2;8/3", {{2, "2"}}, 2},
+        {"0/1;21/1;", {}, 2},
+        {"", {}, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.before);
-        EXPECT_EQ(removeFeedFromRation(c.before, c.deleted), c.after);
+        SCOPED_TRACE(c.text);
+        const ParsedRation parsed = parseSavedRation(c.text, keys);
+        EXPECT_EQ(parsed.entries, c.entries);
+        EXPECT_EQ(parsed.skipped, c.skipped);
     }
+    // Written from positions, in the order given; a position outside the catalogue is left out.
+    EXPECT_EQ(formatSavedRation({{3, "1"}, {0, "2.5"}, {4, "9"}, {-1, "1"}}, keys), "20/1;3/2.5;");
+    EXPECT_EQ(parseSavedRation(formatSavedRation({{2, "0.75"}, {1, "4"}}, keys), keys).entries,
+              (std::vector<RationEntry>{{2, "0.75"}, {1, "4"}}));
 }

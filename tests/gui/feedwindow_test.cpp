@@ -368,7 +368,7 @@ TEST(FeedWindow, ModifyThroughTheSearchBoxRenames) {
     EXPECT_EQ(form.status(), q("'바뀐 사료' 사료를 수정했습니다."));
     const auto feeds = form.feeds();
     ASSERT_EQ(feeds.size(), 26u);
-    EXPECT_EQ(feeds.back().rowId, id);
+    EXPECT_EQ(feeds.back().key, id);
     EXPECT_EQ(feeds.back().name, "바뀐 사료");
     EXPECT_EQ(feeds.back().kindCode(), 3);
     EXPECT_EQ(feeds.back().nutrient(0), 0.125); // shown as 0.13, untouched: kept as stored

@@ -2,8 +2,14 @@
 
 #include "core/clock.h"
 #include "core/nutrition/nutrients.h"
+#include "core/nutrition/rationtext.h"
+#include "core/store/catalogue.h"
 #include "core/store/database.h"
+#include "core/store/horses.h"
+#include "core/store/rations.h"
 #include "core/store/schema.h"
+
+#include <limits>
 
 #include <random>
 
@@ -52,8 +58,8 @@ void TempStore::close() {
 long long addHorse(Database& db, const HorseRow& horse) {
     Statement insert = db.prepare("INSERT INTO \"개체\" (\"마명\", \"마번\", \"말종류\", \"생년월일\", "
                                   "\"월령\", \"말상태\", \"임신시도\", "
-                                  "\"종부일1\", \"분만일\", \"이유일\", \"특이사항\") VALUES (?1, ?2, ?3, "
-                                  "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) RETURNING \"번호\"");
+                                  "\"종부일1\", \"분만일\", \"이유일\") VALUES (?1, ?2, ?3, "
+                                  "?4, ?5, ?6, ?7, ?8, ?9, ?10) RETURNING \"번호\"");
     insert.bind(1, horse.name);
     if (horse.number.empty())
         insert.bind(2, std::monostate{});
@@ -70,8 +76,34 @@ long long addHorse(Database& db, const HorseRow& horse) {
     }
     insert.bind(3, std::int64_t{horse.breed}).bind(4, birth).bind(5, std::int64_t{horse.ageMonths});
     insert.bind(6, std::int64_t{horse.status}).bind(7, std::int64_t{horse.pregnancyAttempt ? 1 : 0});
-    insert.bind(8, horse.breeding).bind(9, horse.foaling).bind(10, horse.weaning).bind(11, horse.ration);
-    return toInt(insert.runReturning());
+    insert.bind(8, horse.breeding).bind(9, horse.foaling).bind(10, horse.weaning);
+    const std::int64_t id = toInt(insert.runReturning());
+    if (!horse.ration.empty())
+        writeSavedRation(db, id, keyedRation(db, horse.ration));
+    return id;
+}
+
+namespace {
+
+std::vector<std::int64_t> feedKeys(Database& db) {
+    std::vector<std::int64_t> keys;
+    for (const auto& item : readFeedList(db))
+        keys.push_back(item.key);
+    return keys;
+}
+
+} // namespace
+
+std::string keyedRation(Database& db, std::string_view positions) {
+    const ParsedRation parsed = parseRationText(positions, std::numeric_limits<int>::max());
+    return formatSavedRation(parsed.entries, feedKeys(db));
+}
+
+std::string rationPositions(Database& db, std::int64_t id) {
+    const auto horse = readHorseRecord(db, id);
+    if (!horse)
+        return "<none>";
+    return formatRationText(parseSavedRation(horse->savedRation, feedKeys(db)).entries);
 }
 
 int fillCatalogueTo(Database& db, int size) {
@@ -118,7 +150,7 @@ void addSampleHorses(Database& db, int count) {
 long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient, bool fixed) {
     Statement insert = db.prepare(
         "INSERT INTO \"사료\" (\"사료명\", \"사료종류\", \"가에너지\", \"고정\") VALUES (?1, ?2, ?3, ?4) "
-        "RETURNING rowid");
+        "RETURNING \"번호\"");
     insert.bind(1, name)
         .bind(2, std::int64_t{kind})
         .bind(3, firstNutrient)

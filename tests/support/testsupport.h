@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tavolin {
 class Database;
@@ -67,14 +68,22 @@ struct HorseRow {
     std::string breeding = "9999-01-01";
     std::string foaling = "9999-01-01";
     std::string weaning = "9999-01-01";
+    // The saved ration, feeds by their position in the catalogue ("0/5;3/2.5;"); stored by key. Entries
+    // that name no feed or cannot be read are not stored.
     std::string ration;
 };
 long long addHorse(Database& db, const HorseRow& horse);
 
+// A ration text with feeds by catalogue position turned into one by key, as the store takes it.
+std::string keyedRation(Database& db, std::string_view positions);
+// The saved ration of horse `id` with its feeds by catalogue position ("0/5;3/2.5;"; "" when none,
+// "<none>" when there is no such horse).
+std::string rationPositions(Database& db, std::int64_t id);
+
 // One column of the horse `id` as text; "<none>" when there is no such horse.
 std::string horseColumn(Database& db, std::int64_t id, const char* name);
 
-// Adds a feed (not protected unless `fixed`) and returns its rowid.
+// Adds a feed (not protected unless `fixed`) and returns its key.
 long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient = 0.0,
                   bool fixed = false);
 

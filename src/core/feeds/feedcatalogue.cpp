@@ -5,6 +5,7 @@
 #include "core/nutrition/rationtext.h"
 #include "core/store/catalogue.h"
 #include "core/store/database.h"
+#include "core/store/rations.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -31,13 +32,6 @@ std::optional<std::size_t> deletePosition(const std::vector<FeedKey>& feeds, std
         ++skippedFixed;
     }
     return std::nullopt;
-}
-
-// Whether a saved ration feeds the feed at `position`, read as the ration window reads it.
-bool rationNamesFeed(std::string_view text, int feedCount, int position) {
-    const ParsedRation ration = parseRationText(text, feedCount, std::numeric_limits<int>::max());
-    return std::any_of(ration.entries.begin(), ration.entries.end(),
-                       [position](const RationEntry& entry) { return entry.index == position; });
 }
 
 bool nameTaken(const std::vector<FeedKey>& feeds, std::string_view name, std::string_view except) {
@@ -268,7 +262,7 @@ FeedWriteResult modifyFeedRecords(Database& db, std::string_view key, const Feed
         if (feed.fixed)
             ++result.skippedFixed;
         else
-            rewritten.push_back(feed.rowId);
+            rewritten.push_back(feed.key);
     }
     updateFeedRecords(db, rewritten, entry);
     result.records = static_cast<int>(rewritten.size());
@@ -286,7 +280,7 @@ FeedWriteResult setFeedPrice(Database& db, std::string_view name, std::optional<
     std::vector<std::int64_t> priced;
     for (const auto& feed : readFeedKeys(db))
         if (feed.name == key)
-            priced.push_back(feed.rowId);
+            priced.push_back(feed.key);
     setFeedRecordPrices(db, priced, price);
     result.records = static_cast<int>(priced.size());
     transaction.commit();
@@ -307,21 +301,10 @@ FeedWriteResult deleteFeedRecord(Database& db, std::string_view name) {
         return result; // nothing written; the transaction rolls back an empty savepoint
     }
 
-    eraseFeedRecord(db, feeds[*position].rowId);
+    // The saved rations that feed it lose its slot; no other horse is written.
+    result.rationsLosingFeed = removeFeedFromRations(db, feeds[*position].key);
+    eraseFeedRecord(db, feeds[*position].key);
     result.records = 1;
-
-    // Saved rations name feeds by their position in the natural order: every later feed moved up by one.
-    const int deleted = static_cast<int>(*position);
-    std::vector<SavedRationText> renumbered;
-    for (SavedRationText& ration : readSavedRationTexts(db)) {
-        if (rationNamesFeed(ration.text, static_cast<int>(feeds.size()), deleted))
-            ++result.rationsLosingFeed;
-        std::string changed = removeFeedFromRation(ration.text, deleted);
-        if (changed != ration.text)
-            renumbered.push_back({ration.horse, std::move(changed)});
-    }
-    rewriteSavedRationTexts(db, renumbered);
-    result.rationsRewritten = static_cast<int>(renumbered.size());
     transaction.commit();
     result.outcome = FeedWriteOutcome::Written;
     return result;
@@ -337,11 +320,7 @@ FeedDeletePlan planFeedDelete(Database& db, std::string_view name) {
         return plan;
     }
     plan.outcome = FeedWriteOutcome::Written;
-    // Counted as the delete reads the rations: the entries that name the feed's position.
-    const int feedCount = static_cast<int>(feeds.size());
-    for (const SavedRationText& ration : readSavedRationTexts(db))
-        if (rationNamesFeed(ration.text, feedCount, static_cast<int>(*position)))
-            ++plan.rationsLosingFeed;
+    plan.rationsLosingFeed = countRationsFeeding(db, feeds[*position].key);
     return plan;
 }
 

@@ -30,7 +30,7 @@ inline constexpr std::size_t kCurrentFeedSlots = 25;
 using CurrentFeed = std::array<double, kCurrentFeedSlots>;
 
 struct FeedRecord {
-    std::int64_t rowId = 0;
+    std::int64_t key = 0; // 사료.번호
     std::string name;
     CurrentFeed values{};
     bool fixed = false;
@@ -55,7 +55,7 @@ std::optional<double> addedFieldValue(const FeedRecord& feed, std::size_t i);
 std::string nutrientCellText(const FeedRecord& feed, std::size_t nutrient);
 std::string addedFieldCellText(const FeedRecord& feed, std::size_t i);
 
-// The whole of table 사료 in its natural order. Throws StoreError.
+// The whole of table 사료 in catalogue order (by key). Throws StoreError.
 std::vector<FeedRecord> readFeedCatalogue(Database& db);
 
 // Which of 등록, 수정, 삭제 the editor offers.
@@ -156,7 +156,6 @@ struct FeedWriteResult {
     FeedWriteOutcome outcome = FeedWriteOutcome::NotFound;
     int records = 0;           // records written, added or deleted
     int skippedFixed = 0;      // 고정 records carrying the key name that were left alone
-    int rationsRewritten = 0;  // saved rations renumbered by a delete
     int rationsLosingFeed = 0; // of those, the rations that named the deleted feed (as the question counts)
 };
 
@@ -187,9 +186,8 @@ FeedDeletePlan planFeedDelete(Database& db, std::string_view name);
 // only field of a protected feed the user may change); empty clears it. One transaction.
 FeedWriteResult setFeedPrice(Database& db, std::string_view name, std::optional<double> price);
 
-// Deletes the first record in table order whose 사료명 equals the trimmed `name` and is not 고정, and in the
-// same transaction renumbers every horse's saved ration (개체.특이사항), whose entries refer to feeds by
-// their position in the table's natural order.
+// Deletes the first record in catalogue order whose 사료명 equals the trimmed `name` and is not 고정, and in
+// the same transaction takes it out of every saved ration that feeds it (no other ration is written).
 FeedWriteResult deleteFeedRecord(Database& db, std::string_view name);
 
 } // namespace tavolin

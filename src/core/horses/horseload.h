@@ -49,7 +49,7 @@ struct LoadedHorse {
     DateRowTexts breeding;         // "선택" ×3 when no date is recorded
     DateRowTexts foaling;
     DateRowTexts weaning;
-    std::string savedRation; // 특이사항 trimmed; "" when no ration is saved
+    std::string savedRation; // the saved ration, feeds by key in slot order (parseSavedRation); "" when none
 };
 
 // The stage level a load selects for `stage`: the saved level when the stage panel offers it for this

@@ -11,7 +11,7 @@ namespace tavolin {
 // The ration window has this many slots (feed label and amount box).
 inline constexpr int kRationSlotCount = 15;
 
-// An item of the feed list: the 사료 record it stands for (rowid) and the name shown.
+// An item of the feed list: the 사료 record it stands for (its key) and the name shown.
 struct ListedFeed {
     std::int64_t feedId = 0;
     std::string name;

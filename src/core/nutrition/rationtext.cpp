@@ -4,6 +4,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace tavolin {
@@ -63,23 +64,33 @@ ParsedRation parseRationText(std::string_view text, int feedCount, int maxEntrie
     return parsed;
 }
 
-std::string removeFeedFromRation(std::string_view text, int position) {
-    std::string result;
-    forEachEntry(text, [&](std::string_view entry, bool terminated) {
-        const std::size_t slash = entry.find('/');
-        const auto index = slash == std::string_view::npos ? std::nullopt : readIndex(entry.substr(0, slash));
-        if (index && *index == position)
-            return;
-        if (index && *index > position) {
-            result += std::to_string(*index - 1);
-            result += entry.substr(slash);
-        } else {
-            result += entry;
+ParsedRation parseSavedRation(std::string_view text, const std::vector<std::int64_t>& feedKeys,
+                              int maxEntries) {
+    // Read with keys for indexes, then each key looked up among the catalogue's.
+    ParsedRation byKey = parseRationText(text, std::numeric_limits<int>::max(), maxEntries);
+    ParsedRation parsed;
+    parsed.skipped = byKey.skipped;
+    parsed.entries.reserve(byKey.entries.size());
+    for (auto& entry : byKey.entries) {
+        const auto found = std::lower_bound(feedKeys.begin(), feedKeys.end(), std::int64_t{entry.index});
+        if (found == feedKeys.end() || *found != entry.index) {
+            ++parsed.skipped;
+            continue;
         }
-        if (terminated)
-            result += ';';
-    });
-    return result;
+        parsed.entries.push_back({static_cast<int>(found - feedKeys.begin()), std::move(entry.amount)});
+    }
+    return parsed;
+}
+
+std::string formatSavedRation(const std::vector<RationEntry>& entries,
+                              const std::vector<std::int64_t>& feedKeys) {
+    std::vector<RationEntry> byKey;
+    byKey.reserve(entries.size());
+    for (const auto& entry : entries)
+        if (entry.index >= 0 && entry.index < static_cast<int>(feedKeys.size()))
+            byKey.push_back(
+                {static_cast<int>(feedKeys[static_cast<std::size_t>(entry.index)]), entry.amount});
+    return formatRationText(byKey);
 }
 
 } // namespace tavolin

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tavolin {
 
-// A horse's saved ration, kept in 개체.특이사항 as entries "index/amount;": index the 0-based position of
-// the feed in the catalogue's natural order, amount the text of its amount box exactly as shown.
+// A ration as text, entries "index/amount;", amount the text of its amount box exactly as shown. The
+// releases before saved rations became rows kept it in 개체.특이사항 with index the 0-based position of the
+// feed in the catalogue; a saved ration is now handed out and taken in with index the feed's key (사료.번호),
+// entries in slot order (see parseSavedRation and formatSavedRation).
 struct RationEntry {
     int index = 0;
     std::string amount;
@@ -30,8 +33,15 @@ struct ParsedRation {
 // with ";"; a last entry without one is read as well. At most `maxEntries` valid entries are kept.
 ParsedRation parseRationText(std::string_view text, int feedCount, int maxEntries = kMaxRationEntries);
 
-// The saved text after the catalogue's feed at `position` was deleted: its entries are dropped and every
-// higher index is lowered by one. Entries that cannot be read are kept as they are.
-std::string removeFeedFromRation(std::string_view text, int position);
+// A saved ration, entries naming feeds by key, read against the catalogue's keys in catalogue order
+// (ascending): each entry's index becomes the feed's position in `feedKeys`. An entry naming no feed of the
+// list is skipped and counted, like one that cannot be read.
+ParsedRation parseSavedRation(std::string_view text, const std::vector<std::int64_t>& feedKeys,
+                              int maxEntries = kMaxRationEntries);
+
+// The saved text of entries whose index is a position in `feedKeys`: each names its feed by key, in the
+// order given (the slots'). An entry whose position is outside the list is left out.
+std::string formatSavedRation(const std::vector<RationEntry>& entries,
+                              const std::vector<std::int64_t>& feedKeys);
 
 } // namespace tavolin

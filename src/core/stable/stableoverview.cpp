@@ -76,7 +76,9 @@ std::string_view breedLabel(int breedCode) {
 
 StableCatalogue::StableCatalogue(std::vector<FeedRecord> records) : m_records(std::move(records)) {
     m_namedAs.reserve(m_records.size());
+    m_keys.reserve(m_records.size());
     for (const FeedRecord& record : m_records) {
+        m_keys.push_back(record.key);
         const auto [at, added] = m_byName.emplace(record.name, m_named.size());
         if (added) {
             m_named.emplace_back();
@@ -121,7 +123,7 @@ void stageOnLoad(const LoadedHorse& horse, HorseOnLoad& loaded) {
 
 // The restored ration: the saved entries that name a feed of the list, in list order.
 ParsedRation restoredRation(const LoadedHorse& horse, const StableCatalogue& catalogue) {
-    ParsedRation parsed = parseRationText(horse.savedRation, catalogue.size());
+    ParsedRation parsed = parseSavedRation(horse.savedRation, catalogue.keys());
     std::sort(parsed.entries.begin(), parsed.entries.end(),
               [](const RationEntry& a, const RationEntry& b) { return a.index < b.index; });
     return parsed;

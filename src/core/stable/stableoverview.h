@@ -80,6 +80,8 @@ public:
     explicit StableCatalogue(std::vector<FeedRecord> records);
     int size() const { return static_cast<int>(m_records.size()); }
     const FeedRecord& record(int index) const { return m_records[static_cast<std::size_t>(index)]; }
+    // The records' keys, in catalogue order (what a saved ration names its feeds by).
+    const std::vector<std::int64_t>& keys() const { return m_keys; }
     // The adequacy input of every record of `name` (a name may be borne by several records; the supply
     // counts each), amounts unset.
     const std::vector<AdequacyFeed>& feedsNamed(const std::string& name) const;
@@ -94,6 +96,7 @@ public:
 
 private:
     std::vector<FeedRecord> m_records;
+    std::vector<std::int64_t> m_keys;
     std::vector<std::vector<AdequacyFeed>> m_named;          // one list per name
     std::vector<std::shared_ptr<const std::string>> m_names; // one per name, as m_named
     std::unordered_map<std::string, std::size_t> m_byName;   // into m_named

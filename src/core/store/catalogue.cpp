@@ -24,9 +24,9 @@ Value optionalValue(const std::optional<double>& value) {
     return value ? Value{*value} : Value{};
 }
 
-// The columns of 사료 a FeedRecord is read from, as a SELECT list ("rowid, 사료명, …, 미분석").
+// The columns of 사료 a FeedRecord is read from, as a SELECT list ("번호, 사료명, …, 미분석").
 const std::string& feedRecordColumns() {
-    static const std::string columns = "rowid, \"사료명\", \"사료종류\", " + nutrientColumnList() +
+    static const std::string columns = "\"번호\", \"사료명\", \"사료종류\", " + nutrientColumnList() +
                                        ", \"고정\", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\"";
     return columns;
 }
@@ -35,7 +35,7 @@ const std::string& feedRecordColumns() {
 FeedRecord feedRecordFromRow(const Statement& row) {
     constexpr int kFixedColumn = 3 + static_cast<int>(kCatalogueNutrients.size());
     FeedRecord record;
-    record.rowId = toInt(row.column(0));
+    record.key = toInt(row.column(0));
     record.name = toText(row.column(1));
     for (std::size_t slot = 0; slot <= kCatalogueNutrients.size(); ++slot)
         record.values[slot] = toDouble(row.column(static_cast<int>(slot + 2)));
@@ -78,7 +78,7 @@ Statement prepareFeedInsert(Database& db) {
 } // namespace
 
 std::vector<FeedRecord> readFeedRecords(Database& db) {
-    Statement select = db.prepare("SELECT " + feedRecordColumns() + " FROM \"사료\" ORDER BY rowid");
+    Statement select = db.prepare("SELECT " + feedRecordColumns() + " FROM \"사료\" ORDER BY \"번호\"");
     std::vector<FeedRecord> catalogue;
     while (select.step())
         catalogue.push_back(feedRecordFromRow(select));
@@ -95,7 +95,7 @@ std::vector<FeedRecord> readFeedRecordsNamed(Database& db, const std::vector<std
     std::string sql = "SELECT " + feedRecordColumns() + " FROM \"사료\" WHERE \"사료명\" IN (";
     for (std::size_t i = 0; i < distinct.size(); ++i)
         sql += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
-    sql += ") ORDER BY rowid";
+    sql += ") ORDER BY \"번호\"";
     Statement select = db.prepare(sql);
     for (std::size_t i = 0; i < distinct.size(); ++i)
         select.bind(static_cast<int>(i + 1), distinct[i]);
@@ -106,7 +106,7 @@ std::vector<FeedRecord> readFeedRecordsNamed(Database& db, const std::vector<std
 }
 
 std::vector<FeedListItem> readFeedList(Database& db) {
-    Statement select = db.prepare("SELECT rowid, \"사료명\" FROM \"사료\" ORDER BY rowid");
+    Statement select = db.prepare("SELECT \"번호\", \"사료명\" FROM \"사료\" ORDER BY \"번호\"");
     std::vector<FeedListItem> list;
     while (select.step())
         list.push_back({toInt(select.column(0)), toText(select.column(1))});
@@ -114,7 +114,7 @@ std::vector<FeedListItem> readFeedList(Database& db) {
 }
 
 std::vector<FeedKey> readFeedKeys(Database& db) {
-    Statement select = db.prepare("SELECT rowid, \"사료명\", \"고정\" FROM \"사료\" ORDER BY rowid");
+    Statement select = db.prepare("SELECT \"번호\", \"사료명\", \"고정\" FROM \"사료\" ORDER BY \"번호\"");
     std::vector<FeedKey> keys;
     while (select.step())
         keys.push_back({toInt(select.column(0)), toText(select.column(1)), toBool(select.column(2))});
@@ -126,7 +126,7 @@ const std::string& feedContentsQuery() {
         std::string sql = "SELECT \"사료명\"";
         for (const auto& nutrient : kCatalogueNutrients)
             sql += ", " + quoteIdentifier(nutrient.column);
-        sql += " FROM \"사료\" ORDER BY rowid";
+        sql += " FROM \"사료\" ORDER BY \"번호\"";
         return sql;
     }();
     return query;
@@ -163,59 +163,45 @@ void insertFeedRecords(Database& db, const std::vector<FeedEntry>& entries) {
     }
 }
 
-void updateFeedRecords(Database& db, const std::vector<std::int64_t>& rowIds, const FeedEntry& entry) {
+void updateFeedRecords(Database& db, const std::vector<std::int64_t>& keys, const FeedEntry& entry) {
     std::string assignments = "\"사료명\" = ?1, \"사료종류\" = ?2";
     for (std::size_t i = 0; i < kCatalogueNutrients.size(); ++i)
         assignments += ", " + quoteIdentifier(kCatalogueNutrients[i].column) + " = ?" + std::to_string(i + 3);
     assignments += ", \"건물\" = ?25, \"전분\" = ?26, \"단가\" = ?27, \"미분석\" = ?28, \"일일최대\" = ?29";
-    Statement update = db.prepare("UPDATE \"사료\" SET " + assignments + " WHERE rowid = ?24");
-    for (const std::int64_t rowId : rowIds) {
+    // Every write that changes a feed raises its counter.
+    Statement update =
+        db.prepare("UPDATE \"사료\" SET " + assignments + ", \"버전\" = \"버전\" + 1 WHERE \"번호\" = ?24");
+    for (const std::int64_t key : keys) {
         update.reset();
         bindEntry(update, entry);
-        update.bind(24, rowId);
+        update.bind(24, key);
         update.step();
     }
 }
 
-void setFeedRecordPrices(Database& db, const std::vector<std::int64_t>& rowIds, std::optional<double> price) {
-    Statement update = db.prepare("UPDATE \"사료\" SET \"단가\" = ?1 WHERE rowid = ?2");
-    for (const std::int64_t rowId : rowIds) {
+void setFeedRecordPrices(Database& db, const std::vector<std::int64_t>& keys, std::optional<double> price) {
+    Statement update =
+        db.prepare("UPDATE \"사료\" SET \"단가\" = ?1, \"버전\" = \"버전\" + 1 WHERE \"번호\" = ?2");
+    for (const std::int64_t key : keys) {
         update.reset();
-        update.bind(1, optionalValue(price)).bind(2, rowId);
+        update.bind(1, optionalValue(price)).bind(2, key);
         update.step();
     }
 }
 
 int setFixedFeedPrice(Database& db, const std::string& name, std::optional<double> price) {
-    Statement update = db.prepare("UPDATE \"사료\" SET \"단가\" = ?1 WHERE \"사료명\" = ?2 AND "
-                                  "\"고정\" = 1 AND \"단가\" IS NOT ?1");
+    Statement update =
+        db.prepare("UPDATE \"사료\" SET \"단가\" = ?1, \"버전\" = \"버전\" + 1 WHERE \"사료명\" = ?2 AND "
+                   "\"고정\" = 1 AND \"단가\" IS NOT ?1");
     update.bind(1, optionalValue(price)).bind(2, name);
     update.step();
     return static_cast<int>(update.changes());
 }
 
-void eraseFeedRecord(Database& db, std::int64_t rowId) {
-    Statement erase = db.prepare("DELETE FROM \"사료\" WHERE rowid = ?1");
-    erase.bind(1, rowId);
+void eraseFeedRecord(Database& db, std::int64_t key) {
+    Statement erase = db.prepare("DELETE FROM \"사료\" WHERE \"번호\" = ?1");
+    erase.bind(1, key);
     erase.step();
-}
-
-std::vector<SavedRationText> readSavedRationTexts(Database& db) {
-    Statement select = db.prepare("SELECT rowid, \"특이사항\" FROM \"개체\" WHERE \"특이사항\" IS NOT NULL "
-                                  "AND \"특이사항\" <> '' ORDER BY rowid");
-    std::vector<SavedRationText> rations;
-    while (select.step())
-        rations.push_back({toInt(select.column(0)), toText(select.column(1))});
-    return rations;
-}
-
-void rewriteSavedRationTexts(Database& db, const std::vector<SavedRationText>& rations) {
-    Statement rewrite = db.prepare("UPDATE \"개체\" SET \"특이사항\" = ?1 WHERE rowid = ?2");
-    for (const SavedRationText& ration : rations) {
-        rewrite.reset();
-        rewrite.bind(1, ration.text).bind(2, ration.horse);
-        rewrite.step();
-    }
 }
 
 } // namespace tavolin

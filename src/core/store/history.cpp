@@ -73,7 +73,7 @@ std::vector<HistoryRow> readHistoryRows(Database& db, std::int64_t horseId, std:
 }
 
 std::vector<FeedPrice> readFeedPrices(Database& db) {
-    Statement select = db.prepare("SELECT \"사료명\", \"단가\" FROM \"사료\" ORDER BY rowid");
+    Statement select = db.prepare("SELECT \"사료명\", \"단가\" FROM \"사료\" ORDER BY \"번호\"");
     std::vector<FeedPrice> prices;
     while (select.step())
         prices.push_back({toText(select.column(0)), readOptionalReal(select.column(1))});

@@ -90,7 +90,7 @@ std::vector<HorseNames> readHorsesMatching(Database& db, const std::string& type
         "SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" WHERE (?3 = 0 AND \"마명\" = ?1) OR \"마번\" = ?1 "
         "OR "
         "(?2 IS NOT NULL AND \"마번\" <> '' AND \"마번\" NOT GLOB '*[^0-9]*' AND length(\"마번\") <= 18 AND "
-        "CAST(\"마번\" AS INTEGER) = ?2) ORDER BY rowid");
+        "CAST(\"마번\" AS INTEGER) = ?2) ORDER BY \"번호\"");
     select.bind(1, typed).bind(2, wholeNumber).bind(3, std::int64_t{byName ? 0 : 1});
     return readNames(select);
 }
@@ -99,13 +99,13 @@ std::vector<HorseNames> readHorsesNamedLike(Database& db, const std::string& par
     // instr, not LIKE: the key is plain text, '%' and '_' included, and letter case counts as in the
     // exact search.
     Statement select = db.prepare("SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" "
-                                  "WHERE instr(\"마명\", ?1) > 0 ORDER BY rowid");
+                                  "WHERE instr(\"마명\", ?1) > 0 ORDER BY \"번호\"");
     select.bind(1, part);
     return readNames(select);
 }
 
 std::vector<HorseNames> readAllHorseNames(Database& db) {
-    Statement select = db.prepare("SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" ORDER BY rowid");
+    Statement select = db.prepare("SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" ORDER BY \"번호\"");
     return readNames(select);
 }
 
@@ -119,7 +119,7 @@ std::optional<NumberHolder> firstHorseWithNumber(Database& db, const Value& numb
                                                  std::optional<std::int64_t> except) {
     Statement select =
         db.prepare("SELECT \"번호\", \"마명\" FROM \"개체\" WHERE \"마번\" = ?1 AND \"번호\" IS NOT ?2 "
-                   "ORDER BY rowid LIMIT 1");
+                   "ORDER BY \"번호\" LIMIT 1");
     select.bind(1, number).bind(2, except ? Value{*except} : Value{});
     if (!select.step())
         return std::nullopt;
@@ -141,7 +141,13 @@ bool updateHorseRecord(Database& db, std::int64_t id, const HorseRegistryFields&
         db.prepare("UPDATE \"개체\" SET \"마명\" = ?1, \"마번\" = ?2, \"생년월일\" = ?3, \"월령\" = ?4, "
                    "\"말종류\" = ?5, \"말상태\" = ?6, \"임신시도\" = COALESCE(?7, \"임신시도\"), "
                    "\"종부일1\" = COALESCE(?8, \"종부일1\"), \"분만일\" = COALESCE(?9, \"분만일\"), "
-                   "\"이유일\" = COALESCE(?10, \"이유일\") WHERE \"번호\" = ?11");
+                   "\"이유일\" = COALESCE(?10, \"이유일\"), \"버전\" = \"버전\" + CASE WHEN "
+                   "\"마명\" IS NOT DISTINCT FROM ?1 AND \"마번\" IS NOT DISTINCT FROM ?2 AND "
+                   "\"생년월일\" IS NOT DISTINCT FROM ?3 AND \"월령\" IS NOT DISTINCT FROM ?4 AND "
+                   "\"말종류\" IS NOT DISTINCT FROM ?5 AND \"말상태\" IS NOT DISTINCT FROM ?6 AND "
+                   "(?7 IS NULL OR \"임신시도\" = ?7) AND (?8 IS NULL OR \"종부일1\" = ?8) AND "
+                   "(?9 IS NULL OR \"분만일\" = ?9) AND (?10 IS NULL OR \"이유일\" = ?10) THEN 0 ELSE 1 END "
+                   "WHERE \"번호\" = ?11");
     bindRegistryFields(update, fields);
     update.bind(11, id);
     update.step();
@@ -149,8 +155,12 @@ bool updateHorseRecord(Database& db, std::int64_t id, const HorseRegistryFields&
 }
 
 void writeHorseBody(Database& db, std::int64_t id, const HorseBodyFields& body) {
-    Statement update = db.prepare("UPDATE \"개체\" SET \"체중\" = ?1, \"급여횟수\" = ?2, \"성별\" = ?3, "
-                                  "\"마방\" = ?4 WHERE \"번호\" = ?5");
+    Statement update = db.prepare(
+        "UPDATE \"개체\" SET \"체중\" = ?1, \"급여횟수\" = ?2, \"성별\" = ?3, \"마방\" = ?4, "
+        "\"버전\" = \"버전\" + CASE WHEN \"체중\" IS NOT DISTINCT FROM ?1 AND \"급여횟수\" IS NOT DISTINCT "
+        "FROM ?2 "
+        "AND \"성별\" IS NOT DISTINCT FROM ?3 AND \"마방\" IS NOT DISTINCT FROM ?4 THEN 0 ELSE 1 END "
+        "WHERE \"번호\" = ?5");
     update.bind(1, body.weightKg ? Value{std::int64_t{*body.weightKg}} : Value{})
         .bind(2, std::int64_t{body.mealsPerDay})
         .bind(3, body.sex ? Value{std::int64_t{*body.sex}} : Value{})
@@ -165,7 +175,8 @@ bool deleteHorseRecord(Database& db, std::int64_t id) {
     remove.step();
     if (remove.changes() == 0)
         return false;
-    // The horse's history goes with it: nothing is kept that names a horse no longer there.
+    // The horse's ration and history go with it: nothing is kept that names a horse no longer there.
+    deleteSavedRation(db, id);
     for (const char* table : {"사양이력", "체중기록"}) {
         Statement history =
             db.prepare(std::string("DELETE FROM ") + quoteIdentifier(table) + " WHERE \"개체\" = ?1");

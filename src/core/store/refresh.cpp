@@ -34,7 +34,7 @@ RefreshResult refreshHorseAges(Database& db, const Date& today) {
     {
         Statement select =
             db.prepare("SELECT \"번호\", \"생년월일\", \"말상태\", \"분만일\", \"사양단계\", \"마명\", "
-                       "\"마번\" FROM \"개체\" ORDER BY rowid");
+                       "\"마번\" FROM \"개체\" ORDER BY \"번호\"");
         while (select.step()) {
             const std::int64_t number = toInt(select.column(0));
             const auto birth = parseStoredBirth(toText(select.column(1)));
@@ -82,10 +82,12 @@ RefreshResult refreshHorseAges(Database& db, const Date& today) {
         return result;
 
     Transaction transaction(db);
-    Statement write =
-        db.prepare("UPDATE \"개체\" SET \"월령\" = ?1, \"말상태\" = ?2, \"분만일\" = ?3 WHERE \"번호\" = ?4");
-    Statement clearSaved =
-        db.prepare("UPDATE \"개체\" SET \"사양단계\" = NULL, \"사양수준\" = NULL WHERE \"번호\" = ?1");
+    Statement write = db.prepare(
+        "UPDATE \"개체\" SET \"월령\" = ?1, \"말상태\" = ?2, \"분만일\" = ?3, \"버전\" = \"버전\" + 1 "
+        "WHERE \"번호\" = ?4");
+    Statement clearSaved = db.prepare(
+        "UPDATE \"개체\" SET \"사양단계\" = NULL, \"사양수준\" = NULL, \"사양버전\" = \"사양버전\" + 1 "
+        "WHERE \"번호\" = ?1");
     for (const Move& move : moves) {
         write.reset();
         write.bind(1, std::int64_t{move.age}).bind(2, move.status).bind(3, move.foaling).bind(4, move.number);
@@ -126,7 +128,7 @@ UnreadableAddedValues findUnreadableAddedValues(Database& db) {
         if (feed.badStoredValue)
             result.feeds.push_back(feed.name);
     Statement horses =
-        db.prepare("SELECT \"번호\", \"체중\", \"급여횟수\", \"성별\" FROM \"개체\" ORDER BY rowid");
+        db.prepare("SELECT \"번호\", \"체중\", \"급여횟수\", \"성별\" FROM \"개체\" ORDER BY \"번호\"");
     while (horses.step()) {
         bool bad = false;
         storedBodyWeight(horses.column(1), &bad);

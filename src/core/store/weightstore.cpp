@@ -11,7 +11,8 @@ namespace {
 
 void setHorseWeight(Database& db, std::int64_t horseId, double weightKg) {
     // 개체.체중 holds whole kilograms, as the entry box does.
-    Statement update = db.prepare("UPDATE \"개체\" SET \"체중\" = ?1 WHERE \"번호\" = ?2");
+    Statement update = db.prepare("UPDATE \"개체\" SET \"체중\" = ?1, \"버전\" = \"버전\" + CASE WHEN "
+                                  "\"체중\" IS NOT DISTINCT FROM ?1 THEN 0 ELSE 1 END WHERE \"번호\" = ?2");
     update.bind(1, static_cast<std::int64_t>(std::lround(weightKg))).bind(2, horseId);
     update.step();
 }

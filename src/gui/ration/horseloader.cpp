@@ -212,7 +212,7 @@ void HorseLoader::showLoadedHorse(const LoadedHorse& horse) {
 }
 
 void HorseLoader::restoreSavedRation() {
-    const ParsedRation parsed = parseRationText(m_savedRation, m_window.feedCount());
+    const ParsedRation parsed = parseSavedRation(m_savedRation, m_window.feedKeys());
     m_savedRation.clear();
     m_window.restoreRation(parsed.entries);
     m_window.setRestoringRation(false);

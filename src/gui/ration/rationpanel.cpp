@@ -128,7 +128,7 @@ void RationPanel::loadFeedList() {
         m_feedList->clear();
         try {
             for (FeedListItem& item : readFeedList(m_db)) {
-                m_feedIds.push_back(item.rowId);
+                m_feedIds.push_back(item.key);
                 m_feedNames.push_back(std::move(item.name));
                 m_feedList->addItem(QString::fromStdString(m_feedNames.back()));
             }
@@ -335,7 +335,7 @@ bool RationPanel::catalogueChanged() {
         if (list.size() != m_feedIds.size())
             return true;
         for (std::size_t n = 0; n < list.size(); ++n)
-            if (list[n].rowId != m_feedIds[n] || list[n].name != m_feedNames[n])
+            if (list[n].key != m_feedIds[n] || list[n].name != m_feedNames[n])
                 return true;
         return false;
     } catch (const StoreError&) {
@@ -372,9 +372,9 @@ void RationPanel::reloadKeepingRation() {
     m_feedList->setEnabled(enabled);
 
     // A feed stays in the ration when a record of its name is still there: the same record if it kept
-    // its name, otherwise the first free one of that name (rowids of deleted records are given out
-    // again, so a rowid alone does not tell a feed). A renamed or deleted feed leaves the ration, and a
-    // message names every feed that left it.
+    // its name, otherwise the first free one of that name (a feed deleted and entered again has a new
+    // key but is the same feed to the user). A renamed or deleted feed leaves the ration, and a message
+    // names every feed that left it.
     std::vector<bool> taken(m_feedIds.size(), false);
     std::map<std::int64_t, std::string> amounts;
     auto take = [&](const PlacedSlot& slot, bool sameRecord) {
@@ -501,7 +501,7 @@ std::optional<std::string> RationPanel::storeFor(std::int64_t id, const RationSn
     }
     if (!amountsReadyToStore())
         return std::nullopt;
-    const std::string text = formatRationText(entries);
+    const std::string text = formatSavedRation(entries, m_feedIds);
     bool stored = false;
     try {
         stored = saveRationWithHistory(m_db, id, text, snapshot);

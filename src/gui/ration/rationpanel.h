@@ -40,7 +40,7 @@ public:
     // Fills the list from the store, hides every slot and disables the list.
     void loadFeedList();
     bool feedListLoaded() const { return m_feedListLoaded; }
-    // Whether the store's feeds (rowid and name, in order) differ from the list as loaded.
+    // Whether the store's feeds (key and name, in order) differ from the list as loaded.
     bool catalogueChanged();
     // Reloads the list, keeping every feed of the ration whose name is still there with its amount; a
     // message names every feed that left it.
@@ -61,6 +61,8 @@ public:
     void addBelowCommands(QWidget* widget);
 
     int feedCount() const { return static_cast<int>(m_feedIds.size()); }
+    // The keys of the feed list's items, in list order (ascending).
+    const std::vector<std::int64_t>& feedKeys() const { return m_feedIds; }
     // Replaces the selection by these list positions and amounts (see RationWindow::restoreRation).
     void restoreRation(const std::vector<RationEntry>& entries);
     // Puts a past ration into the slots: each feed by name (the first list item of that name not taken),
@@ -131,14 +133,14 @@ private:
     QVBoxLayout* m_rationLayout = nullptr;
     QSpacerItem* m_slotsStretch = nullptr;
 
-    // The feed list as loaded: 사료 rowid and name of every item, in item order.
+    // The feed list as loaded: 사료 key (번호) and name of every item, in item order (ascending keys).
     std::vector<std::int64_t> m_feedIds;
     std::vector<std::string> m_feedNames;
     bool m_feedListLoaded = false;
     // The slots in use, in slot order, and the list row of each.
     std::vector<PlacedSlot> m_placed;
     std::vector<int> m_placedRows;
-    // Amount texts for feeds about to be placed (restore, reload), by 사료 rowid.
+    // Amount texts for feeds about to be placed (restore, reload), by 사료 key.
     std::map<std::int64_t, std::string> m_pendingAmounts;
     // The records of the placed feeds (see rationRecords).
     std::vector<FeedRecord> m_rationRecords;

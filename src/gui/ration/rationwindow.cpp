@@ -287,6 +287,10 @@ int RationWindow::feedCount() const {
     return m_ration->feedCount();
 }
 
+const std::vector<std::int64_t>& RationWindow::feedKeys() const {
+    return m_ration->feedKeys();
+}
+
 void RationWindow::restoreRation(const std::vector<RationEntry>& entries) {
     m_restoringRation = true;
     m_ration->restoreRation(entries);
@@ -354,7 +358,7 @@ void RationWindow::deleteLoadedHorse() {
 
 bool RationWindow::rationUnsaved() const {
     return loadedHorseId() &&
-           (!m_ration->showsRation(parseRationText(m_loader->storedRation(), feedCount()).entries) ||
+           (!m_ration->showsRation(parseSavedRation(m_loader->storedRation(), feedKeys()).entries) ||
             m_loader->storedStageLevel() != std::pair{stage(), selectedOption()});
 }
 

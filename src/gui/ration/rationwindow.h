@@ -177,6 +177,7 @@ public:
     // Enables or disables 사료목록 (enabled while a horse is loaded).
     void setFeedListEnabled(bool enabled);
     int feedCount() const;
+    const std::vector<std::int64_t>& feedKeys() const;
     // Replaces the selection by the feeds at these list positions, each with its amount text exactly
     // as given (pasture shows the dry-matter intake). Positions outside the list, repeated positions and
     // entries past the 15th are skipped. Runs placeSelectedFeeds() once and so computeSupply().

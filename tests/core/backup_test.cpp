@@ -34,9 +34,9 @@ TEST(Backup, OnePerDayAndOnlyTheLastSevenKept) {
 
     // The copy is a whole database with the records of its day.
     Database copy(again.path, Database::Mode::ReadOnly);
-    Statement horses = copy.prepare("SELECT \"특이사항\" FROM \"개체\"");
+    Statement horses = copy.prepare("SELECT \"번호\" FROM \"개체\"");
     ASSERT_TRUE(horses.step());
-    EXPECT_EQ(toText(horses.column(0)), "0/5;");
+    EXPECT_EQ(rationPositions(copy, toInt(horses.column(0))), "0/5;");
     EXPECT_FALSE(horses.step()); // one record
     Statement check = copy.prepare("PRAGMA integrity_check");
     ASSERT_TRUE(check.step());

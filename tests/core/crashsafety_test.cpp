@@ -60,6 +60,15 @@ Table readTable(Database& db, const char* table) {
     return rows;
 }
 
+// The horses without their write counters (the last two columns), which every write raises: a record
+// written back to what it was is the same record.
+Table horseFields(Database& db) {
+    Table rows = readTable(db, "개체");
+    for (auto& row : rows)
+        row.resize(row.size() - 2);
+    return rows;
+}
+
 std::string integrityCheck(Database& db) {
     Statement check = db.prepare("PRAGMA integrity_check");
     std::string result;
@@ -330,13 +339,13 @@ TEST(CrashSafety, ModifyHorseSurvivesKill) {
     {
         const std::string path = source.copy("reference.db");
         auto db = openStore(path);
-        stateB = readTable(*db, "개체");
+        stateB = horseFields(*db);
         for (int h = 1; h <= kHorses; ++h)
             modifyHorse(*db, h, lactationEntry(h, false));
-        stateA = readTable(*db, "개체");
+        stateA = horseFields(*db);
         for (int h = 1; h <= kHorses; ++h)
             modifyHorse(*db, h, lactationEntry(h, true));
-        ASSERT_EQ(readTable(*db, "개체"), stateB);
+        ASSERT_EQ(horseFields(*db), stateB);
     }
     const std::size_t statusColumn = 6;
     ASSERT_EQ(toInt(stateA[0][statusColumn]), 4); // lactating
@@ -364,7 +373,7 @@ TEST(CrashSafety, ModifyHorseSurvivesKill) {
         ASSERT_TRUE(end.killed);
         const long done = completed.get();
         auto db = reopen(path);
-        const Table rows = readTable(*db, "개체");
+        const Table rows = horseFields(*db);
         ASSERT_EQ(rows.size(), std::size_t{kHorses});
         ++tally.points;
         tally.hotJournal += end.hotJournal;

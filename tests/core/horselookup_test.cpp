@@ -132,7 +132,7 @@ TEST(HorseLoad, ReadsTheRecordForTheWindow) {
     EXPECT_EQ(horse->breeding, (DateRowTexts{"2009", "04", "02"}));
     EXPECT_EQ(horse->foaling, (DateRowTexts{"2009", "03", "10"}));
     EXPECT_EQ(horse->weaning, chooseRow());
-    EXPECT_EQ(horse->savedRation, "0/5;3/2.5;");
+    EXPECT_EQ(horse->savedRation, "1/5;4/2.5;"); // by feed key
 
     EXPECT_FALSE(loadHorse(db, 9999, today));
 }

@@ -2,6 +2,7 @@
 #include "core/horses/horsestatus.h"
 #include "core/horses/horsestore.h"
 #include "core/store/database.h"
+#include "core/store/rations.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ struct Stored {
 std::optional<Stored> stored(Database& db, std::int64_t id) {
     Statement select =
         db.prepare("SELECT \"마명\", \"마번\", \"생년월일\", \"월령\", \"말종류\", \"말상태\", "
-                   "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", \"특이사항\" FROM \"개체\" "
-                   "WHERE \"번호\" = ?1");
+                   "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", " +
+                   std::string(savedRationColumn()) + " FROM \"개체\" WHERE \"번호\" = ?1");
     select.bind(1, id);
     if (!select.step())
         return std::nullopt;
@@ -176,11 +177,12 @@ TEST(HorseStore, DeleteAndSaveRationReachOnlyTheGivenRecord) {
     const auto second = addHorse(db, {.name = "별", .number = "7", .ration = "1/2;"});
     const auto nameless = addHorse(db, {.name = "", .number = ""});
 
-    EXPECT_TRUE(saveRation(db, second, "0/5;3/2.5;"));
-    EXPECT_EQ(stored(db, second)->ration, "0/5;3/2.5;");
+    // Saved rations name feeds by key.
+    EXPECT_TRUE(saveRation(db, second, "1/5;4/2.5;"));
+    EXPECT_EQ(stored(db, second)->ration, "1/5;4/2.5;");
     EXPECT_EQ(stored(db, first)->ration, "");
-    EXPECT_TRUE(saveRation(db, nameless, "2/1;"));
-    EXPECT_EQ(stored(db, nameless)->ration, "2/1;");
+    EXPECT_TRUE(saveRation(db, nameless, "3/1;"));
+    EXPECT_EQ(stored(db, nameless)->ration, "3/1;");
     EXPECT_TRUE(saveRation(db, second, ""));
     EXPECT_EQ(stored(db, second)->ration, "");
     EXPECT_FALSE(saveRation(db, 9999, "0/1;"));
@@ -222,7 +224,7 @@ TEST(HorseStore, AFailedWriteLeavesTheRecordAsItWas) {
     db.exec("PRAGMA max_page_count = " + std::to_string(toInt(pages.column(0))));
 
     const std::string huge(200'000, 'x');
-    EXPECT_THROW(saveRation(db, id, huge), StoreError);
+    EXPECT_THROW(saveRation(db, id, "1/" + huge + ";"), StoreError);
     EXPECT_EQ(stored(db, id), before);
 
     HorseFields change = fields(huge, std::int64_t{8}, ymd(2016, 2, 2));
@@ -234,6 +236,6 @@ TEST(HorseStore, AFailedWriteLeavesTheRecordAsItWas) {
     EXPECT_FALSE(db.inTransaction());
 
     // The connection stays usable.
-    EXPECT_TRUE(saveRation(db, id, "1/2;"));
-    EXPECT_EQ(stored(db, id)->ration, "1/2;");
+    EXPECT_TRUE(saveRation(db, id, "2/2;"));
+    EXPECT_EQ(stored(db, id)->ration, "2/2;");
 }

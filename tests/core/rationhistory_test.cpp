@@ -8,6 +8,7 @@
 #include "core/horses/weightrecords.h"
 #include "core/nutrition/rationtext.h"
 #include "core/store/database.h"
+#include "core/store/horses.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,9 @@ long long count(Database& db, const std::string& sql) {
     return toInt(select.column(0));
 }
 
+// The saved ration as the store hands it out (feeds by key).
 std::string storedRation(Database& db, std::int64_t id) {
-    Statement select = db.prepare("SELECT \"특이사항\" FROM \"개체\" WHERE \"번호\" = ?1");
-    select.bind(1, id);
-    select.step();
-    return toText(select.column(0));
+    return readHorseRecord(db, id)->savedRation;
 }
 
 RationSnapshot snapshot(std::vector<HistoryFeed> feeds) {
@@ -110,7 +109,7 @@ TEST(RationHistory, AFailedHistoryWriteRollsTheRationBack) {
     store.db().exec(
         "CREATE TRIGGER refuse BEFORE INSERT ON \"사양이력\" BEGIN SELECT RAISE(ABORT, 'no'); END");
     EXPECT_THROW(saveRationWithHistory(store.db(), horse, "3/2.5;", snapshot({{"귀리", "2.5"}})), StoreError);
-    EXPECT_EQ(storedRation(store.db(), horse), "0/1;");
+    EXPECT_EQ(storedRation(store.db(), horse), "1/1;");
     EXPECT_EQ(count(store.db(), "SELECT COUNT(*) FROM \"사양이력\""), 0);
 
     // And the other way: a ration update that fails writes no history.
@@ -127,8 +126,10 @@ TEST(RationHistory, SurvivesFeedDeleteAndRenameAndGoesWithItsHorse) {
     const auto a = addHorse(store.db(), {.name = "가", .number = "1"});
     const auto b = addHorse(store.db(), {.name = "나", .number = "2"});
     const std::vector<HistoryFeed> feeds{{"자가 귀리", "2.25"}, {"농장 건초", "8"}};
-    ASSERT_TRUE(saveRationWithHistory(store.db(), a, "25/2.25;26/8;", snapshot(feeds)));
-    ASSERT_TRUE(saveRationWithHistory(store.db(), b, "25/2.25;", snapshot({feeds[0]})));
+    ASSERT_TRUE(
+        saveRationWithHistory(store.db(), a, keyedRation(store.db(), "25/2.25;26/8;"), snapshot(feeds)));
+    ASSERT_TRUE(
+        saveRationWithHistory(store.db(), b, keyedRation(store.db(), "25/2.25;"), snapshot({feeds[0]})));
     ASSERT_EQ(addWeightRecord(store.db(), a, {.date = ymd(2026, 1, 2), .weightKg = 500}, false) > 0, true);
     const auto before = rationHistory(store.db(), a);
 
@@ -139,9 +140,11 @@ TEST(RationHistory, SurvivesFeedDeleteAndRenameAndGoesWithItsHorse) {
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].ration.feeds, feeds) << "history names what was fed then";
     EXPECT_EQ(after[0].savedAt, before[0].savedAt);
-    EXPECT_NE(storedRation(store.db(), a), "25/2.25;26/8;") << "the saved ration itself is renumbered";
+    EXPECT_EQ(rationPositions(store.db(), a), "25/8;") << "the saved ration loses only the deleted feed";
 
     ASSERT_TRUE(deleteHorse(store.db(), a));
+    EXPECT_EQ(count(store.db(), "SELECT COUNT(*) FROM \"사양구성\" WHERE \"개체\" = " + std::to_string(a)),
+              0);
     EXPECT_TRUE(rationHistory(store.db(), a).empty());
     EXPECT_TRUE(weightRecords(store.db(), a).empty());
     EXPECT_EQ(rationHistory(store.db(), b).size(), 1u) << "another horse's history stays";

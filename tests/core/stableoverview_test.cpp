@@ -86,6 +86,15 @@ protected:
     TempStore store;
     Database& db = store.db();
 
+    // A saved-ration slot naming a feed the catalogue does not have (a file edited by hand: a delete takes
+    // its feed's slots away).
+    void orphanSlot(long long id, int slot, const std::string& amount) {
+        Statement insert = db.prepare("INSERT INTO \"사양구성\" (\"개체\", \"사료\", \"순서\", \"투입량\") "
+                                      "VALUES (?1, 9999, ?2, ?3)");
+        insert.bind(1, std::int64_t{id}).bind(2, std::int64_t{slot}).bind(3, amount);
+        insert.step();
+    }
+
     long long horse(const std::string& name, int status, int ageMonths, const std::string& text,
                     int breed = 3) {
         HorseRow row;
@@ -219,10 +228,10 @@ TEST_F(StableOverviewTest, ProblemsWeightAndCost) {
     EXPECT_DOUBLE_EQ(*plain.costPerDay, 600.0);
 }
 
-// A feed deleted after the ration was saved leaves an entry that names no feed: the ration keeps the rest
-// and the horse is listed among those to look at.
+// A saved slot that names no feed of the catalogue: the ration keeps the rest and the horse is listed
+// among those to look at.
 TEST_F(StableOverviewTest, EntryOfADeletedFeed) {
-    horse("남은말", kRestingStage, 100, ration({{kTimothy, "9"}, {kOats, "1"}}) + "30/2;");
+    orphanSlot(horse("남은말", kRestingStage, 100, ration({{kTimothy, "9"}, {kOats, "1"}})), 2, "2");
     const auto rows = computeStableOverview(db, today());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].unreadEntries, 1);
@@ -430,7 +439,8 @@ TEST_F(StableOverviewTest, RowsAsEachHorseLoadedAlone) {
     const std::string feed = ration({{kTimothy, "5"}, {kOats, "3"}, {kSalt, "0.05"}});
     const long long growing = horse("육성", kGrowingStage, 18, feed);
     const long long pregnant = horse("임신", kPregnantStage, 90, feed);
-    const long long resting = horse("휴양", kRestingStage, 120, ration({{kAlfalfa, "2"}, {99, "1"}}));
+    const long long resting = horse("휴양", kRestingStage, 120, ration({{kAlfalfa, "2"}}));
+    orphanSlot(resting, 1, "1");
     setColumn(pregnant, "종부일1", Value(std::string("2026-05-02")));
     setColumn(resting, "마방", Value(std::string("C-3")));
     WeightRecord weighing;

@@ -177,7 +177,7 @@ TEST(Store, DiskFullIsReportedAndChangesNothing) {
     db.exec("PRAGMA max_page_count = " + std::to_string(toInt(pages.column(0))));
     try {
         Transaction transaction(db);
-        Statement update = db.prepare("UPDATE \"개체\" SET \"특이사항\" = ?1");
+        Statement update = db.prepare("UPDATE \"개체\" SET \"마명\" = ?1");
         update.bind(1, std::string(200000, 'x'));
         update.step();
         transaction.commit();
@@ -186,7 +186,7 @@ TEST(Store, DiskFullIsReportedAndChangesNothing) {
         EXPECT_EQ(error.code() & 0xff, SQLITE_FULL);
         EXPECT_NE(std::string(error.what()).find("디스크 공간"), std::string::npos);
     }
-    EXPECT_EQ(names(db, "개체", "특이사항"), std::vector<std::string>{"0/5;"});
+    EXPECT_EQ(names(db, "개체", "마명"), std::vector<std::string>{"가"});
 }
 
 TEST(StoreFaults, UnusableFilesAreRefusedWithTheirCause) {

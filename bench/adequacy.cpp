@@ -41,7 +41,7 @@ struct Screen {
         const int delivered = fillCatalogueTo(db, kCatalogueSize);
         {
             // Fifteen feeds spread over the table, by list position, the pasture among them.
-            Statement pasture = db.prepare("SELECT count(*) FROM \"사료\" WHERE rowid < (SELECT rowid FROM "
+            Statement pasture = db.prepare("SELECT count(*) FROM \"사료\" WHERE \"번호\" < (SELECT \"번호\" FROM "
                                            "\"사료\" WHERE \"사료명\" = '방목초지')");
             pasture.step();
             entries.push_back({static_cast<int>(toInt(pasture.column(0))), ""});
@@ -53,7 +53,7 @@ struct Screen {
         const std::vector<RationEntry> shown = window->rationEntries();
         if (shown.size() != 15)
             throw std::runtime_error("the ration did not take 15 feeds");
-        Statement names = db.prepare("SELECT \"사료명\" FROM \"사료\" ORDER BY rowid");
+        Statement names = db.prepare("SELECT \"사료명\" FROM \"사료\" ORDER BY \"번호\"");
         std::vector<std::string> list;
         while (names.step())
             list.push_back(toText(names.column(0)));

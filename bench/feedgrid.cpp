@@ -95,7 +95,7 @@ void BM_BareSqliteRead(benchmark::State& state) {
     TempStore store;
     fillCatalogue(store.db(), kFeeds);
     for (auto _ : state) {
-        Statement select = store.db().prepare("SELECT * FROM \"사료\" ORDER BY rowid");
+        Statement select = store.db().prepare("SELECT * FROM \"사료\" ORDER BY \"번호\"");
         double sum = 0;
         int rows = 0;
         while (select.step()) {

@@ -37,7 +37,7 @@ void fillCatalogue(Database& db, int feeds) {
         for (std::size_t n = 0; n < kCatalogueNutrients.size(); ++n) {
             Statement update =
                 db.prepare("UPDATE \"사료\" SET " + quoteIdentifier(kCatalogueNutrients[n].column) +
-                           " = ?1 WHERE rowid = ?2");
+                           " = ?1 WHERE \"번호\" = ?2");
             update.bind(1, static_cast<double>(i) * 137.25 + static_cast<double>(n))
                 .bind(2, std::int64_t{row});
             update.step();

@@ -7,6 +7,7 @@
 #include "core/horses/rationhistory.h"
 #include "core/horses/weightrecords.h"
 #include "core/nutrition/rationtext.h"
+#include "core/store/catalogue.h"
 #include "core/store/database.h"
 #include "gui/ration/rationwindow.h"
 #include "support/testsupport.h"
@@ -68,9 +69,12 @@ Stable& stable() {
 void coreLoad(benchmark::State& state, bool history) {
     Database& db = stable().store.db();
     const std::int64_t id = history ? stable().withHistory : stable().plain;
+    std::vector<std::int64_t> keys;
+    for (const auto& item : readFeedList(db))
+        keys.push_back(item.key);
     for (auto _ : state) {
         auto horse = loadHorse(db, id, ymd(2026, 12, 13));
-        benchmark::DoNotOptimize(parseRationText(horse->savedRation, 25));
+        benchmark::DoNotOptimize(parseSavedRation(horse->savedRation, keys));
         benchmark::DoNotOptimize(rationHistory(db, id));
         benchmark::DoNotOptimize(weightRecords(db, id));
     }

@@ -4,6 +4,7 @@
 #include "core/horses/horseload.h"
 #include "core/horses/horselookup.h"
 #include "core/nutrition/rationtext.h"
+#include "core/store/catalogue.h"
 #include "core/store/database.h"
 #include "support/testsupport.h"
 
@@ -52,7 +53,7 @@ BENCHMARK(BM_HorseList)->Unit(benchmark::kMillisecond);
 void BM_BareReadOfNamesAndNumbers(benchmark::State& state) {
     Database& db = stable().store.db();
     for (auto _ : state) {
-        Statement select = db.prepare("SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" ORDER BY rowid");
+        Statement select = db.prepare("SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" ORDER BY \"번호\"");
         std::vector<std::pair<std::int64_t, std::string>> rows;
         while (select.step())
             rows.emplace_back(toInt(select.column(0)), toText(select.column(1)));
@@ -78,7 +79,7 @@ BENCHMARK(BM_SearchByNumber)->Unit(benchmark::kMicrosecond);
 void BM_BareSearchByName(benchmark::State& state) {
     Database& db = stable().store.db();
     for (auto _ : state) {
-        Statement select = db.prepare("SELECT \"번호\" FROM \"개체\" WHERE \"마명\" = ?1 ORDER BY rowid");
+        Statement select = db.prepare("SELECT \"번호\" FROM \"개체\" WHERE \"마명\" = ?1 ORDER BY \"번호\"");
         select.bind(1, std::string("말9876"));
         std::vector<std::int64_t> ids;
         while (select.step())
@@ -91,9 +92,13 @@ BENCHMARK(BM_BareSearchByName)->Unit(benchmark::kMicrosecond);
 void BM_LoadHorseWithRation(benchmark::State& state) {
     Database& db = stable().store.db();
     const std::int64_t id = stable().lastId;
+    // The ration window holds the catalogue's keys while it is open.
+    std::vector<std::int64_t> keys;
+    for (const auto& item : readFeedList(db))
+        keys.push_back(item.key);
     for (auto _ : state) {
         auto horse = loadHorse(db, id, ymd(2026, 12, 13));
-        benchmark::DoNotOptimize(parseRationText(horse->savedRation, 1001));
+        benchmark::DoNotOptimize(parseSavedRation(horse->savedRation, keys));
     }
 }
 BENCHMARK(BM_LoadHorseWithRation)->Unit(benchmark::kMicrosecond);

@@ -66,7 +66,7 @@ struct Screen {
         Database& db = store.db();
         const int delivered = fillCatalogueTo(db, size);
         std::vector<std::string> names;
-        Statement all = db.prepare("SELECT \"사료명\" FROM \"사료\" ORDER BY rowid");
+        Statement all = db.prepare("SELECT \"사료명\" FROM \"사료\" ORDER BY \"번호\"");
         while (all.step())
             names.push_back(toText(all.column(0)));
         std::vector<RationEntry> entries;
@@ -139,13 +139,13 @@ BENCHMARK(BM_KeystrokeInPlainLineEdit)->Unit(benchmark::kMicrosecond);
 // cost in the store alone when it read them.
 void BM_BareSqliteReadOfTheRationFeeds(benchmark::State& state) {
     Screen screen(static_cast<int>(state.range(0)));
-    std::string sql = "SELECT rowid, \"사료명\"";
+    std::string sql = "SELECT \"번호\", \"사료명\"";
     for (const auto& n : kCatalogueNutrients)
         sql += ", " + quoteIdentifier(n.column);
     sql += " FROM \"사료\" WHERE \"사료명\" IN (";
     for (std::size_t i = 0; i < screen.rationNames.size(); ++i)
         sql += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
-    sql += ") ORDER BY rowid";
+    sql += ") ORDER BY \"번호\"";
     sqlite3* db = sqliteHandle(screen.store.db());
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;

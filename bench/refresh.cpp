@@ -42,7 +42,7 @@ void BM_BareSqliteRead(benchmark::State& state) {
     for (auto _ : state) {
         Statement select =
             store.db().prepare("SELECT \"번호\", \"생년월일\", \"말상태\", \"분만일\", "
-                               "\"사양단계\", \"마명\", \"마번\" FROM \"개체\" ORDER BY rowid");
+                               "\"사양단계\", \"마명\", \"마번\" FROM \"개체\" ORDER BY \"번호\"");
         std::size_t bytes = 0;
         while (select.step())
             bytes += toText(select.column(1)).size() + toText(select.column(3)).size();

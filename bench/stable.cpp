@@ -62,7 +62,7 @@ struct Stable {
             horse.ration = formatRationText(ration);
             addHorse(store.db(), horse);
         }
-        store.db().prepare("UPDATE \"사료\" SET \"단가\" = 500 + rowid").step();
+        store.db().prepare("UPDATE \"사료\" SET \"단가\" = 500 + \"번호\"").step();
         store.db()
             .prepare(
                 "UPDATE \"개체\" SET \"마방\" = char(65 + \"번호\" % 8) || '-' || (\"번호\" / 8 % 200 + 1)")

@@ -137,13 +137,15 @@ int fillCatalogueTo(Database& db, int size) {
 
 void addSampleHorses(Database& db, int count) {
     Transaction transaction(db);
-    for (int i = 0; i < count; ++i)
-        addHorse(db, {.name = "말" + std::to_string(i),
-                      .number = std::to_string(i + 1),
-                      .birth = (i % 3 == 0) ? "2024-06-15" : "2012-03-01",
-                      .status = i % 6,
-                      .foaling = (i % 6 == 4) ? "2026-10-01" : "9999-01-01",
-                      .ration = "0/5;3/2.5;7/1;"});
+    const std::string ration = keyedRation(db, "0/5;3/2.5;7/1;");
+    for (int i = 0; i < count; ++i) {
+        const auto id = addHorse(db, {.name = "말" + std::to_string(i),
+                                      .number = std::to_string(i + 1),
+                                      .birth = (i % 3 == 0) ? "2024-06-15" : "2012-03-01",
+                                      .status = i % 6,
+                                      .foaling = (i % 6 == 4) ? "2026-10-01" : "9999-01-01"});
+        writeSavedRation(db, id, ration);
+    }
     transaction.commit();
 }
 

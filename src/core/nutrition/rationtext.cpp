@@ -66,14 +66,17 @@ ParsedRation parseRationText(std::string_view text, int feedCount, int maxEntrie
 
 ParsedRation parseSavedRation(std::string_view text, const std::vector<std::int64_t>& feedKeys,
                               int maxEntries) {
-    // Read with keys for indexes, then each key looked up among the catalogue's.
-    ParsedRation byKey = parseRationText(text, std::numeric_limits<int>::max(), maxEntries);
+    // Read with keys for indexes, then each key looked up among the catalogue's; the limit counts only
+    // the entries that name a feed.
+    ParsedRation byKey =
+        parseRationText(text, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
     ParsedRation parsed;
     parsed.skipped = byKey.skipped;
-    parsed.entries.reserve(byKey.entries.size());
+    parsed.entries.reserve(std::min(byKey.entries.size(), static_cast<std::size_t>(kMaxRationEntries)));
     for (auto& entry : byKey.entries) {
         const auto found = std::lower_bound(feedKeys.begin(), feedKeys.end(), std::int64_t{entry.index});
-        if (found == feedKeys.end() || *found != entry.index) {
+        if (found == feedKeys.end() || *found != entry.index ||
+            static_cast<int>(parsed.entries.size()) >= maxEntries) {
             ++parsed.skipped;
             continue;
         }

@@ -4,15 +4,44 @@
 #include "core/store/sqlite.h"
 
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 namespace tavolin {
+
+class Database::StatementCache {
+public:
+    std::unique_ptr<StatementEngine> take(std::string_view sql) {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_idle.find(std::string(sql));
+        if (found == m_idle.end())
+            return nullptr;
+        auto engine = std::move(found->second);
+        m_idle.erase(found);
+        return engine;
+    }
+    void give(std::string sql, std::unique_ptr<StatementEngine> engine) {
+        const std::lock_guard lock(m_mutex);
+        // A handful of texts are prepared over and over; the rest need not stay.
+        if (m_idle.size() >= kMaxIdle || m_idle.count(sql) >= 2)
+            return;
+        m_idle.emplace(std::move(sql), std::move(engine));
+    }
+
+private:
+    static constexpr std::size_t kMaxIdle = 64;
+    std::mutex m_mutex;
+    std::unordered_multimap<std::string, std::unique_ptr<StatementEngine>> m_idle;
+};
 
 StoreError::StoreError(const std::string& message, std::string detail, int code)
     : std::runtime_error(message), m_detail(std::move(detail)), m_code(code) {}
 
-Database::Database(const std::string& path, Mode mode) : m_engine(openSqlite(path, mode)) {}
+Database::Database(const std::string& path, Mode mode)
+    : m_engine(openSqlite(path, mode)), m_cache(std::make_shared<StatementCache>()) {}
 
-Database::Database(std::unique_ptr<DatabaseEngine> engine) : m_engine(std::move(engine)) {}
+Database::Database(std::unique_ptr<DatabaseEngine> engine)
+    : m_engine(std::move(engine)), m_cache(std::make_shared<StatementCache>()) {}
 
 Database::~Database() = default;
 
@@ -25,7 +54,9 @@ void Database::exec(std::string_view sql) {
 }
 
 Statement Database::prepare(std::string_view sql) {
-    return Statement(m_engine->prepare(sql));
+    if (auto idle = m_cache->take(sql))
+        return Statement(std::move(idle), m_cache, std::string(sql));
+    return Statement(m_engine->prepare(sql), m_cache, std::string(sql));
 }
 
 bool Database::inTransaction() const {
@@ -42,7 +73,24 @@ void Database::verifyFile() const {
 
 Statement::Statement(std::unique_ptr<StatementEngine> engine) : m_engine(std::move(engine)) {}
 
-Statement::~Statement() = default;
+Statement::Statement(std::unique_ptr<StatementEngine> engine, std::weak_ptr<Database::StatementCache> cache,
+                     std::string sql)
+    : m_engine(std::move(engine)), m_cache(std::move(cache)), m_sql(std::move(sql)) {}
+
+Statement::~Statement() {
+    if (!m_engine)
+        return;
+    const auto cache = m_cache.lock();
+    if (!cache)
+        return;
+    try {
+        // Reset: no read left open, no value bound for the next user.
+        m_engine->reset();
+        cache->give(std::move(m_sql), std::move(m_engine));
+    } catch (...) {
+        // Not kept; the statement is finalized here.
+    }
+}
 
 Statement::Statement(Statement&& other) noexcept = default;
 

@@ -61,14 +61,22 @@ public:
     // The engine behind the connection, for the store's own engine-specific work (backups).
     DatabaseEngine& engine() const { return *m_engine; }
 
+    // Prepared statements no longer in use, kept by their SQL text for the next prepare() of the same
+    // text: a horse loaded or a slot typed into prepares the same few statements again and again.
+    class StatementCache;
+
 private:
     std::unique_ptr<DatabaseEngine> m_engine;
+    std::shared_ptr<StatementCache> m_cache; // destroyed first: its statements belong to the engine
 };
 
 // A prepared statement; values are always bound, never pasted into the SQL text.
 class Statement {
 public:
     explicit Statement(std::unique_ptr<StatementEngine> engine);
+    // A statement that goes back, reset, to `cache` under `sql` when it is destroyed.
+    Statement(std::unique_ptr<StatementEngine> engine, std::weak_ptr<Database::StatementCache> cache,
+              std::string sql);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
@@ -89,6 +97,8 @@ public:
 
 private:
     std::unique_ptr<StatementEngine> m_engine;
+    std::weak_ptr<Database::StatementCache> m_cache;
+    std::string m_sql;
 };
 
 // All writes of one command: committed as a whole or not at all. Nested transactions become savepoints

@@ -79,6 +79,7 @@ private:
     SqliteEngine& m_db;
     sqlite3_stmt* m_stmt = nullptr;
     std::int64_t m_changes = 0;
+    bool m_readOnly = true; // a read never changes a row: its count stays 0 without asking per row
 };
 
 SqliteEngine::SqliteEngine(const std::string& path, Database::Mode mode) : m_path(path) {
@@ -155,6 +156,7 @@ SqliteStatement::SqliteStatement(SqliteEngine& db, std::string_view sql) : m_db(
     const int rc =
         sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
     db.check(rc, "prepare");
+    m_readOnly = m_stmt == nullptr || sqlite3_stmt_readonly(m_stmt) != 0;
 }
 
 void SqliteStatement::bind(int index, const Value& value) {
@@ -174,7 +176,8 @@ bool SqliteStatement::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
         // A statement that writes counts its rows once it has run; a read leaves the count at zero.
-        m_changes = sqlite3_stmt_readonly(m_stmt) ? 0 : sqlite3_changes64(m_db.handle());
+        if (!m_readOnly)
+            m_changes = sqlite3_changes64(m_db.handle());
         return rc == SQLITE_ROW;
     }
     sqlite3_reset(m_stmt);

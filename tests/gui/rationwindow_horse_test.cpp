@@ -63,7 +63,7 @@ long long horseCount(Database& db) {
     return toInt(s.column(0));
 }
 
-// How many slots of saved ration rows horse `id` has left in 사양구성.
+// How many rows of 사양구성 hold a slot of the saved ration of horse `id`.
 long long rationRowCount(Database& db, std::int64_t id) {
     Statement s = db.prepare("SELECT COUNT(*) FROM \"사양구성\" WHERE \"개체\" = ?1");
     s.bind(1, id);

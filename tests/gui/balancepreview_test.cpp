@@ -71,6 +71,7 @@ struct BalanceFixture {
     std::unique_ptr<MainWindow> frame;
     RationWindow* window = nullptr;
     std::unique_ptr<Database> connection;
+    std::int64_t horse = 0;
 
     BalanceFixture() {
         const std::string path = dir.file("horse.db");
@@ -80,7 +81,7 @@ struct BalanceFixture {
                  {std::pair{kTimothy, 300.0}, std::pair{kAlfalfa, 450.0}, std::pair{kOats, 700.0},
                   std::pair{kSalt, 500.0}, std::pair{kLimestone, 300.0}, std::pair{kPremix, 6000.0}})
                 setFeedPrice(*db, name.toStdString(), price);
-            addHorse(*db, {.name = "바람", .number = "7", .birth = "2015-04-02", .status = 0});
+            horse = addHorse(*db, {.name = "바람", .number = "7", .birth = "2015-04-02", .status = 0});
         }
         frame = std::make_unique<MainWindow>(QString::fromStdString(path));
         frame->setWindowState(Qt::WindowNoState);
@@ -114,11 +115,7 @@ struct BalanceFixture {
             texts << get<QLineEdit>(n(u"투입량", k))->text();
         return texts;
     }
-    std::string storedRation() {
-        Statement read = connection->prepare("SELECT \"특이사항\" FROM \"개체\"");
-        read.step();
-        return toText(read.column(0));
-    }
+    std::string storedRation() { return rationPositions(*connection, horse); }
 };
 
 QString cell(BalancePreview* preview, int row, int column) {

@@ -549,13 +549,15 @@ TEST(FeedWindow, DeletingAFeedKeepsSavedRationsPointingAtTheSameFeeds) {
     for (const char* name : {"a", "b", "c", "d"})
         addFeed(db, name, 1);
     const long long horse = addHorse(db, {.name = "가", .ration = "0/5;1/2;3/1.5;"});
+    // A ration without b: its slots stay as they were, and its record is not written.
+    const long long other = addHorse(db, {.name = "나", .ration = "3/4;2/1;"});
+    const std::string otherCounter = horseColumn(db, other, "사양버전");
     form.open();
     form.lookUp(q("b"));
     form.button(u"삭제")->click();
-    Statement select = db.prepare("SELECT \"특이사항\" FROM \"개체\" WHERE \"번호\" = ?1");
-    select.bind(1, std::int64_t{horse});
-    ASSERT_TRUE(select.step());
-    EXPECT_EQ(toText(select.column(0)), "0/5;2/1.5;"); // a and d, now at positions 0 and 2
+    EXPECT_EQ(rationPositions(db, horse), "0/5;2/1.5;"); // a and d, now at positions 0 and 2
+    EXPECT_EQ(rationPositions(db, other), "2/4;1/1;");   // d and c, in their slots
+    EXPECT_EQ(horseColumn(db, other, "사양버전"), otherCounter);
 }
 
 TEST(FeedWindow, AStoreFailureIsReportedAndTheWindowStaysUsable) {
@@ -771,7 +773,7 @@ TEST(FeedWindow, DeleteAsksFirstNamingTheFeedAndTheRationsThatLoseIt) {
     addHorse(db, {.name = "가", .ration = "1/5;2/2;"});
     addHorse(db, {.name = "나", .ration = "0/1;1/;"});
     addHorse(db, {.name = "다", .ration = "0/1;"});
-    // Only renumbered by the delete: it does not lose the feed, and the status does not count it.
+    // Feeds c only: it does not lose the feed, and the status does not count it.
     addHorse(db, {.name = "라", .ration = "2/1;"});
     form.open();
 

@@ -42,13 +42,13 @@ TEST(HistoryCli, WritesTheHorsesSavedRationsOldestFirstAndLeavesTheFileAlone) {
         first.costPerDay = 4500;
         first.energyPercent = 99.94;
         setTimeOfDay(std::chrono::hours{8});
-        ASSERT_TRUE(saveRationWithHistory(store.db(), horse, "2/6.50;", first));
+        ASSERT_TRUE(saveRationWithHistory(store.db(), horse, keyedRation(store.db(), "2/6.50;"), first));
         RationSnapshot second = first;
         second.feeds = {{"볏짚", "9"}};
         second.costPerDay.reset();
         second.energyPercent = 87.25;
         setTimeOfDay(std::chrono::hours{17});
-        ASSERT_TRUE(saveRationWithHistory(store.db(), horse, "4/9;", second));
+        ASSERT_TRUE(saveRationWithHistory(store.db(), horse, keyedRation(store.db(), "4/9;"), second));
         setTimeOfDay(std::nullopt);
     }
     store.close();
@@ -116,7 +116,7 @@ TEST(HistoryCli, FeedingPlanPrintsWeightsAndRationChangesOnAPageOfTheirOwn) {
         saved.feeds = {{"화본과 건초", "6"}, {"귀리", "2.25"}};
         saved.costPerDay = 3900;
         saved.energyPercent = 101.25;
-        ASSERT_TRUE(saveRationWithHistory(store.db(), horse, "0/6;", saved));
+        ASSERT_TRUE(saveRationWithHistory(store.db(), horse, keyedRation(store.db(), "0/6;"), saved));
         addWeightRecord(store.db(), horse, {.date = ymd(2026, 2, 1), .weightKg = 518}, false);
         addWeightRecord(store.db(), horse,
                         {.date = ymd(2026, 3, 1),

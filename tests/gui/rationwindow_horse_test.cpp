@@ -29,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace tavolin;
 using namespace tavolin::test;
@@ -58,6 +61,35 @@ long long horseCount(Database& db) {
     Statement s = db.prepare("SELECT COUNT(*) FROM \"개체\"");
     s.step();
     return toInt(s.column(0));
+}
+
+// How many rows of 사양구성 hold a slot of the saved ration of horse `id`.
+long long rationRowCount(Database& db, std::int64_t id) {
+    Statement s = db.prepare("SELECT COUNT(*) FROM \"사양구성\" WHERE \"개체\" = ?1");
+    s.bind(1, id);
+    s.step();
+    return toInt(s.column(0));
+}
+
+// The key of the feed at `position` in the catalogue.
+std::int64_t feedKeyAt(Database& db, int position) {
+    Statement s = db.prepare("SELECT \"번호\" FROM \"사료\" ORDER BY \"번호\" LIMIT 1 OFFSET ?1");
+    s.bind(1, std::int64_t{position});
+    return s.step() ? toInt(s.column(0)) : -1;
+}
+
+// Writes saved ration rows as no release of the program writes them (a key no feed has, a feed twice, more
+// slots than the window has), for the load to cope with: `rows` are (feed key, amount) from slot `firstSlot`.
+void addRationRows(Database& db, std::int64_t horse, int firstSlot,
+                   const std::vector<std::pair<std::int64_t, std::string>>& rows) {
+    Statement insert = db.prepare("INSERT INTO \"사양구성\" (\"개체\", \"사료\", \"순서\", \"투입량\") "
+                                  "VALUES (?1, ?2, ?3, ?4)");
+    std::int64_t slot = firstSlot;
+    for (const auto& [key, amount] : rows) {
+        insert.reset();
+        insert.bind(1, horse).bind(2, key).bind(3, slot++).bind(4, amount);
+        insert.step();
+    }
 }
 
 // The controls of a ration window, found by their names.
@@ -374,12 +406,13 @@ TEST(RationWindowHorse, AHorseWithANameAndNoNumberGoesThroughEveryCommand) {
     f.messages.clear();
     ui.button(u"사양등록")->click();
     EXPECT_EQ(f.messages.messages(), QStringList{q("정상적으로 저장이 되었습니다.")});
-    EXPECT_EQ(horseColumn(f.db(), id, "특이사항"), std::to_string(ui.feedRow("보리")) + "/3;");
+    EXPECT_EQ(rationPositions(f.db(), id), std::to_string(ui.feedRow("보리")) + "/3;");
 
     ui.clickHorse(q("O'Neil 별"));
     QuestionAnswerer answers{Answer::Yes};
     ui.button(u"삭제")->click();
     EXPECT_EQ(horseCount(f.db()), 0);
+    EXPECT_EQ(rationRowCount(f.db(), id), 0) << "the horse's saved ration goes with it";
     EXPECT_TRUE(ui.listTexts().isEmpty());
 }
 
@@ -678,7 +711,7 @@ TEST(RationWindowHorse, ASavedRationComesBackExactlyAgainstTheLoadedHorse) {
     EXPECT_EQ(f.messages.messages(), QStringList{q("정상적으로 저장이 되었습니다.")});
     const std::int64_t id = *w.loadedHorseId();
     const std::string saved = "9/" + intake + ";12/2.5;" + std::to_string(ui.feedRow("식염")) + "/0.05;";
-    EXPECT_EQ(horseColumn(f.db(), id, "특이사항"), saved);
+    EXPECT_EQ(rationPositions(f.db(), id), saved);
 
     ui.search(q("단비"));
     ASSERT_EQ(ui.slotsShown(), 2);
@@ -702,12 +735,25 @@ TEST(RationWindowHorse, ASavedRationComesBackExactlyAgainstTheLoadedHorse) {
 
 TEST(RationWindowHorse, ABadSavedRationRestoresItsValidEntriesAndSaysWhatWasSkipped) {
     HorseFixture f;
-    std::string sixteen;
-    for (int i = 0; i < 17; ++i)
-        sixteen += std::to_string(i) + "/1;";
-    addHorse(f.db(), {.name = "엉킴", .ageMonths = 60, .ration = "0/5;abc;99/1;1/2.5;1/7;/3;2/0.05"});
-    addHorse(f.db(), {.name = "넘침", .ageMonths = 60, .ration = sixteen});
-    addHorse(f.db(), {.name = "빈칸", .ageMonths = 60, .ration = "   "});
+    Database& db = f.db();
+    // Between the first three feeds: keys no feed has and a feed already in an earlier slot.
+    const auto tangled = addHorse(db, {.name = "엉킴", .ageMonths = 60});
+    addRationRows(db, tangled, 0,
+                  {{feedKeyAt(db, 0), "5"},
+                   {9999, "1"},
+                   {feedKeyAt(db, 1), "2.5"},
+                   {feedKeyAt(db, 1), "7"},
+                   {9998, "3"},
+                   {-1, "1"},
+                   {feedKeyAt(db, 2), "0.05"}});
+    // Seventeen slots, two more than the window has.
+    std::string fifteen;
+    for (int i = 0; i < 15; ++i)
+        fifteen += std::to_string(i) + "/1;";
+    const auto overfull = addHorse(db, {.name = "넘침", .ageMonths = 60, .ration = fifteen});
+    ASSERT_EQ(rationRowCount(db, overfull), 15);
+    addRationRows(db, overfull, 15, {{feedKeyAt(db, 15), "1"}, {feedKeyAt(db, 16), "1"}});
+    addHorse(db, {.name = "빈칸", .ageMonths = 60});
     RationWindow& w = f.open();
     const Ui& ui = f.ui;
 
@@ -761,7 +807,7 @@ TEST(RationWindowHorse, ModifyDeleteAndSaveActOnTheLoadedRecord) {
     f.messages.clear();
     ui.button(u"사양등록")->click();
     EXPECT_EQ(f.messages.messages(), QStringList{q("정상적으로 저장이 되었습니다.")});
-    EXPECT_EQ(horseColumn(f.db(), padded, "특이사항"), "12/4;");
+    EXPECT_EQ(rationPositions(f.db(), padded), "12/4;");
 
     ui.search(q("5"));
     ASSERT_EQ(w.loadedHorseId(), first);
@@ -802,7 +848,7 @@ TEST(RationWindowHorse, AStoreFailureIsReportedAndNothingIsHalfWritten) {
     ASSERT_EQ(f.messages.messages().size(), 1);
     EXPECT_TRUE(
         f.messages.last().startsWith(q("사양을 저장하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.")));
-    EXPECT_EQ(horseColumn(f.db(), id, "특이사항"), "12/1;");
+    EXPECT_EQ(rationPositions(f.db(), id), "12/1;");
     ui.button(u"수정")->click();
     EXPECT_TRUE(f.messages.last().startsWith(q("개체를 수정하지 못했습니다.")));
     EXPECT_EQ(horseColumn(f.db(), id, "마번"), "1");
@@ -813,7 +859,21 @@ TEST(RationWindowHorse, AStoreFailureIsReportedAndNothingIsHalfWritten) {
     f.messages.clear();
     ui.button(u"사양등록")->click();
     EXPECT_EQ(f.messages.messages(), QStringList{q("정상적으로 저장이 되었습니다.")});
-    EXPECT_EQ(horseColumn(f.db(), id, "특이사항"), "12/9;");
+    EXPECT_EQ(rationPositions(f.db(), id), "12/9;");
+
+    // A slot that cannot be written takes back the whole save, the old slots and the counter included.
+    const std::string counter = horseColumn(f.db(), id, "사양버전");
+    f.db().exec(
+        "CREATE TRIGGER 칸막기 BEFORE INSERT ON \"사양구성\" BEGIN SELECT RAISE(ABORT, 'blocked'); END");
+    ui.amount(0)->setText(q("7"));
+    f.messages.clear();
+    ui.button(u"사양등록")->click();
+    ASSERT_EQ(f.messages.messages().size(), 1);
+    EXPECT_TRUE(f.messages.last().startsWith(q("사양을 저장하지 못했습니다.")));
+    EXPECT_EQ(rationPositions(f.db(), id), "12/9;");
+    EXPECT_EQ(horseColumn(f.db(), id, "사양버전"), counter);
+    f.db().exec("DROP TRIGGER 칸막기");
+    ui.amount(0)->setText(q("9"));
 
     {
         // The 마번 the failed 수정 did not write is still an edit on the screen: leaving asks about it.
@@ -1098,8 +1158,10 @@ TEST(RationWindowHorse, DeleteAsksNamingTheHorseAndNoKeepsIt) {
         EXPECT_EQ(horseCount(f.db()), c.deleted ? 0 : 1);
         EXPECT_EQ(w.loadedHorseId().has_value(), !c.deleted);
         if (!c.deleted) {
-            EXPECT_EQ(horseColumn(f.db(), wind, "특이사항"), "12/4;");
+            EXPECT_EQ(rationPositions(f.db(), wind), "12/4;");
             EXPECT_EQ(ui.slotsShown(), 1);
+        } else {
+            EXPECT_EQ(rationRowCount(f.db(), wind), 0) << "the horse's saved ration goes with it";
         }
     }
     EXPECT_TRUE(ui.listTexts().isEmpty());
@@ -1147,7 +1209,7 @@ TEST(RationWindowHorse, AnUnsavedRationAsksBeforeAnotherHorseIsLoadedOrTheProgra
             ASSERT_EQ(answers.questions().size(), 1);
             EXPECT_TRUE(answers.questions().first().contains(q("바람")));
             EXPECT_EQ(wentOn, c.goesOn);
-            EXPECT_EQ(horseColumn(f.db(), wind, "특이사항"), c.stored ? "12/5;" : "12/4;");
+            EXPECT_EQ(rationPositions(f.db(), wind), c.stored ? "12/5;" : "12/4;");
             if (!c.goesOn) {
                 EXPECT_EQ(w.loadedHorseId(), wind);
                 EXPECT_EQ(w.rationEntries(), (std::vector<RationEntry>{{12, "5"}}));
@@ -1260,8 +1322,7 @@ TEST(RationWindowHorse, SaveRefusesAnAmountThatIsNotAPlainNumberAndAsksAboutALar
             EXPECT_TRUE(answers.questions().first().contains(q("보리: 60 kg")))
                 << answers.questions().first().toStdString();
         }
-        EXPECT_EQ(horseColumn(f.db(), wind, "특이사항"),
-                  c.stored ? "12/" + std::string(c.amount) + ";" : "12/4;");
+        EXPECT_EQ(rationPositions(f.db(), wind), c.stored ? "12/" + std::string(c.amount) + ";" : "12/4;");
         if (c.stored) {
             EXPECT_EQ(f.messages.messages(), QStringList{q("정상적으로 저장이 되었습니다.")});
         } else if (!c.question) {
@@ -1292,7 +1353,7 @@ TEST(RationWindowHorse, AfterModifyTheHorseStaysLoadedWithTheRationOnTheScreen) 
     // The ration typed before the modify is still on the screen, and still not saved.
     EXPECT_EQ(w.rationEntries(), (std::vector<RationEntry>{{12, "5"}}));
     EXPECT_TRUE(w.rationUnsaved());
-    EXPECT_EQ(horseColumn(f.db(), wind, "특이사항"), "12/4;");
+    EXPECT_EQ(rationPositions(f.db(), wind), "12/4;");
     ui.expectRowsMatchTheHorse(w, f.db());
 }
 
@@ -1320,7 +1381,7 @@ struct FrameWithAnUnsavedRation {
         ui.amount(0)->setText(q("5"));
         return w->rationUnsaved();
     }
-    std::string storedRation() { return horseColumn(*frame.database(), wind, "특이사항"); }
+    std::string storedRation() { return rationPositions(*frame.database(), wind); }
 };
 
 TEST(RationWindowHorse, ClosingTheProgramWithAnUnsavedRationAsksFirst) {

@@ -76,6 +76,18 @@ TEST(RationText, SavedRationsNameFeedsByKey) {
         EXPECT_EQ(parsed.entries, c.entries);
         EXPECT_EQ(parsed.skipped, c.skipped);
     }
+    // At most 15 entries, counted among those that name a feed: one naming none does not take a slot.
+    std::vector<std::int64_t> many;
+    std::string text = "5/1;";
+    for (int k = 1; k <= 16; ++k) {
+        many.push_back(k * 10);
+        text += std::to_string(k * 10) + "/1;";
+    }
+    const ParsedRation limited = parseSavedRation(text, many);
+    EXPECT_EQ(limited.entries.size(), 15u);
+    EXPECT_EQ(limited.entries.front().index, 0);
+    EXPECT_EQ(limited.skipped, 2); // key 5, and the sixteenth feed
+
     // Written from positions, in the order given; a position outside the catalogue is left out.
     EXPECT_EQ(formatSavedRation({{3, "1"}, {0, "2.5"}, {4, "9"}, {-1, "1"}}, keys), "20/1;3/2.5;");
     EXPECT_EQ(parseSavedRation(formatSavedRation({{2, "0.75"}, {1, "4"}}, keys), keys).entries,

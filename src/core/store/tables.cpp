@@ -108,8 +108,7 @@ std::vector<TableDefinition> makeTables() {
                             nullptr,
                             {"개체", "순서"},
                             {{"사양구성_사료", {"사료"}}},
-                            5,
-                            true};
+                            5};
 
     // The layout version, one row, in a table both engines have.
     TableDefinition version{"스키마", {{"버전", T::Integer, true, nullptr, 5}}, nullptr, {}, {}, 5};
@@ -182,8 +181,6 @@ std::vector<std::string> createStatements(const TableDefinition& table, SqlDiale
         create += ")";
     }
     create += ")";
-    if (table.clustered && dialect == SqlDialect::Sqlite)
-        create += " WITHOUT ROWID";
     std::vector<std::string> statements{create};
     if (!as.empty())
         return statements;

@@ -38,9 +38,6 @@ struct TableDefinition {
     std::vector<const char*> compositeKey = {};
     std::vector<IndexDefinition> indexes = {};
     int since = 1;
-    // Rows kept in the order of the composite key (SQLite's WITHOUT ROWID), for a table read by its key's
-    // leading column: a horse's ration is one seek and one run of rows.
-    bool clustered = false;
 
     const ColumnDefinition* column(const std::string& name) const;
 };

@@ -41,8 +41,9 @@ struct Screen {
         const int delivered = fillCatalogueTo(db, kCatalogueSize);
         {
             // Fifteen feeds spread over the table, by list position, the pasture among them.
-            Statement pasture = db.prepare("SELECT count(*) FROM \"사료\" WHERE \"번호\" < (SELECT \"번호\" FROM "
-                                           "\"사료\" WHERE \"사료명\" = '방목초지')");
+            Statement pasture =
+                db.prepare("SELECT count(*) FROM \"사료\" WHERE \"번호\" < (SELECT \"번호\" FROM "
+                           "\"사료\" WHERE \"사료명\" = '방목초지')");
             pasture.step();
             entries.push_back({static_cast<int>(toInt(pasture.column(0))), ""});
             for (int k = 1; k < 15; ++k)

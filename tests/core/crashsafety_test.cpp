@@ -51,7 +51,8 @@ const Date kToday = ymd(2026, 5, 15);
 Table readTable(Database& db, const char* table) {
     // Every table has a key of its own but the saved rations, which are kept in horse and slot order.
     const std::string order = std::string(table) == "사양구성" ? "\"개체\", \"순서\"" : "rowid";
-    Statement select = db.prepare(std::string("SELECT * FROM ") + quoteIdentifier(table) + " ORDER BY " + order);
+    Statement select =
+        db.prepare(std::string("SELECT * FROM ") + quoteIdentifier(table) + " ORDER BY " + order);
     Table rows;
     while (select.step()) {
         Row row;

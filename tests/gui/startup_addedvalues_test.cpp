@@ -61,6 +61,7 @@ TEST(StartupAddedValues, TheDailyBackupOfAnOlderFileIsTakenBeforeItIsMigrated) {
     EXPECT_EQ(storedSchemaVersion(copy), 1);
     // The one entry of its saved rations that no load could read (번개's feed 27 of 27) is said once.
     ASSERT_EQ(messages.messages().size(), 1) << messages.messages().join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("번개(마번 101) 1개"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("번개(마번 101) 1개")))
+        << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("백업"))) << messages.last().toStdString();
 }

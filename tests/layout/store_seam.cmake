@@ -18,6 +18,8 @@ foreach(source IN LISTS sources)
     foreach(line IN LISTS lines)
         math(EXPR number "${number} + 1")
         string(TOLOWER "${line}" lower)
+        # SQLite's option for a table kept in key order is the one use of the word that addresses no row.
+        string(REPLACE "without rowid" "" lower "${lower}")
         if(lower MATCHES "(^|[^a-z_])rowid([^a-z_]|$)")
             list(APPEND offenders "${relative}:${number}: rowid: ${line}")
         endif()

@@ -9,14 +9,13 @@ namespace tavolin {
 
 namespace {
 
-const std::string& horseColumns() {
-    static const std::string columns =
-        "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", "
-        "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", " +
-        std::string(savedRationColumn()) +
-        ", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", \"사양수준\", \"마방\" "
-        "FROM \"개체\"";
-    return columns;
+// The record's columns, the saved ration as `ration` (an expression over the row, or NULL).
+std::string horseColumns(std::string_view ration) {
+    return "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", "
+           "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", " +
+           std::string(ration) +
+           ", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", \"사양수준\", \"마방\" "
+           "FROM \"개체\"";
 }
 
 HorseRecord horseRecord(const Statement& select) {
@@ -71,7 +70,8 @@ void bindRegistryFields(Statement& statement, const HorseRegistryFields& fields)
 } // namespace
 
 std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id) {
-    Statement select = db.prepare(horseColumns() + " WHERE \"번호\" = ?1");
+    static const std::string sql = horseColumns(savedRationColumn()) + " WHERE \"번호\" = ?1";
+    Statement select = db.prepare(sql);
     select.bind(1, id);
     if (!select.step())
         return std::nullopt;
@@ -79,9 +79,20 @@ std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id) {
 }
 
 void forEachHorseRecord(Database& db, const std::function<void(HorseRecord&&)>& visit) {
-    Statement select = db.prepare(horseColumns());
-    while (select.step())
-        visit(horseRecord(select));
+    // The whole stable: the rations in one pass in horse order beside the horses in theirs, rather than a
+    // look-up of each horse's rows.
+    const std::vector<SavedRation> rations = readSavedRations(db);
+    auto ration = rations.begin();
+    static const std::string sql = horseColumns("NULL") + " ORDER BY \"번호\"";
+    Statement select = db.prepare(sql);
+    while (select.step()) {
+        HorseRecord horse = horseRecord(select);
+        while (ration != rations.end() && ration->horseId < horse.id)
+            ++ration;
+        if (ration != rations.end() && ration->horseId == horse.id)
+            horse.savedRation = ration->text;
+        visit(std::move(horse));
+    }
 }
 
 std::vector<HorseNames> readHorsesMatching(Database& db, const std::string& typed, const Value& wholeNumber,

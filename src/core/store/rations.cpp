@@ -22,19 +22,12 @@ std::string_view savedRationColumn() {
 }
 
 std::vector<SavedRation> readSavedRations(Database& db) {
-    Statement select = db.prepare("SELECT \"개체\", \"사료\", \"투입량\" FROM \"사양구성\" "
-                                  "ORDER BY \"개체\", \"순서\"");
+    // Joined in the engine, one result row per horse: the rows come in key order (horse, then slot).
+    Statement select = db.prepare("SELECT \"개체\", group_concat(\"사료\" || '/' || \"투입량\" || ';', '') "
+                                  "FROM \"사양구성\" GROUP BY \"개체\" ORDER BY \"개체\"");
     std::vector<SavedRation> rations;
-    while (select.step()) {
-        const std::int64_t horse = toInt(select.column(0));
-        if (rations.empty() || rations.back().horseId != horse)
-            rations.push_back({horse, {}});
-        std::string& text = rations.back().text;
-        text += toText(select.column(1));
-        text += '/';
-        text += toText(select.column(2));
-        text += ';';
-    }
+    while (select.step())
+        rations.push_back({toInt(select.column(0)), toText(select.column(1))});
     return rations;
 }
 

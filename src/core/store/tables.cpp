@@ -107,8 +107,9 @@ std::vector<TableDefinition> makeTables() {
                             },
                             nullptr,
                             {"개체", "순서"},
-                            {{"사양구성_사료", {"사료"}}},
-                            5};
+                            {},
+                            5,
+                            true};
 
     // The layout version, one row, in a table both engines have.
     TableDefinition version{"스키마", {{"버전", T::Integer, true, nullptr, 5}}, nullptr, {}, {}, 5};
@@ -181,6 +182,8 @@ std::vector<std::string> createStatements(const TableDefinition& table, SqlDiale
         create += ")";
     }
     create += ")";
+    if (table.clustered && dialect == SqlDialect::Sqlite)
+        create += " WITHOUT ROWID";
     std::vector<std::string> statements{create};
     if (!as.empty())
         return statements;

@@ -38,6 +38,10 @@ struct TableDefinition {
     std::vector<const char*> compositeKey = {};
     std::vector<IndexDefinition> indexes = {};
     int since = 1;
+    // Rows kept in the order of the composite key (SQLite's table option for it), for a table read by its
+    // key's leading column: a horse's ration is one seek and one run of rows, the stable's one pass, and the
+    // file holds no second index of the key.
+    bool clustered = false;
 
     const ColumnDefinition* column(const std::string& name) const;
 };

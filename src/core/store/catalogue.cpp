@@ -65,14 +65,14 @@ void bindEntry(Statement& statement, const FeedEntry& entry) {
         .bind(29, optionalValue(entry.dailyMaximumKg));
 }
 
-// Appends a record (not 고정) with the values bound by bindEntry.
-Statement prepareFeedInsert(Database& db) {
+// Appends a record with the values bound by bindEntry, 고정 (protected) or not.
+Statement prepareFeedInsert(Database& db, bool fixed) {
     std::string params;
     for (std::size_t i = 0; i < kCatalogueNutrients.size(); ++i)
         params += ", ?" + std::to_string(i + 3);
     return db.prepare("INSERT INTO \"사료\" (\"사료명\", \"사료종류\", " + nutrientColumnList() +
                       ", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\", \"고정\") VALUES (?1, ?2" +
-                      params + ", ?25, ?26, ?27, ?28, ?29, 0)");
+                      params + ", ?25, ?26, ?27, ?28, ?29, " + (fixed ? "1" : "0") + ")");
 }
 
 } // namespace
@@ -149,13 +149,13 @@ std::vector<FeedContents> readFeedContentsNamed(Database& db, const std::vector<
 }
 
 void insertFeedRecord(Database& db, const FeedEntry& entry) {
-    Statement insert = prepareFeedInsert(db);
+    Statement insert = prepareFeedInsert(db, false);
     bindEntry(insert, entry);
     insert.step();
 }
 
-void insertFeedRecords(Database& db, const std::vector<FeedEntry>& entries) {
-    Statement insert = prepareFeedInsert(db);
+void insertFeedRecords(Database& db, const std::vector<FeedEntry>& entries, bool fixed) {
+    Statement insert = prepareFeedInsert(db, fixed);
     for (const FeedEntry& entry : entries) {
         insert.reset();
         bindEntry(insert, entry);

@@ -58,8 +58,9 @@ const std::string& feedContentsQuery();
 // Appends the entry to 사료 (not 고정): name, kind, nutrients, added fields and the marks of values not
 // analysed. Throws StoreError.
 void insertFeedRecord(Database& db, const FeedEntry& entry);
-// Appends the entries in order, as insertFeedRecord, with one statement. Throws StoreError.
-void insertFeedRecords(Database& db, const std::vector<FeedEntry>& entries);
+// Appends the entries in order, as insertFeedRecord, with one statement; `fixed` marks them 고정 (the
+// delivered catalogue). Throws StoreError.
+void insertFeedRecords(Database& db, const std::vector<FeedEntry>& entries, bool fixed = false);
 
 // Rewrites every field insertFeedRecord writes (고정 aside) of each record `keys` names with `entry`,
 // with one statement. Throws StoreError.

@@ -1,5 +1,7 @@
 #include "core/store/defaultcatalogue.h"
 
+#include "core/store/catalogue.h"
+
 #include "core/numbers.h"
 #include "core/nutrition/nutrients.h"
 #include "core/store/database.h"
@@ -86,14 +88,6 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-namespace {
-
-Value optionalValue(const std::optional<double>& value) {
-    return value ? Value{*value} : Value{};
-}
-
-} // namespace
-
 void markDeliveredFeeds(Database& db) {
     Transaction transaction(db);
     std::string sameValues;
@@ -144,27 +138,17 @@ void markDeliveredDailyMaximums(Database& db, std::string_view catalogueCsv) {
 void insertDefaultContent(Database& db) {
     Transaction transaction(db);
 
-    std::string sql = "INSERT INTO \"사료\" (\"사료명\", \"사료종류\"";
-    std::string params = "?1, ?2";
-    for (std::size_t n = 0; n < kCatalogueNutrients.size(); ++n) {
-        sql += ", " + quoteIdentifier(kCatalogueNutrients[n].column);
-        params += ", ?" + std::to_string(n + 3);
-    }
-    sql += ", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\", \"고정\") VALUES (" + params +
-           ", ?24, ?25, ?26, ?27, ?28, 1)";
-    Statement insertFeed = db.prepare(sql);
-    for (const auto& feed : parseFeedCatalogueCsv(defaultFeedsCsv())) {
-        insertFeed.reset();
-        insertFeed.bind(1, feed.name).bind(2, std::int64_t{feed.kind});
-        for (std::size_t n = 0; n < feed.nutrients.size(); ++n)
-            insertFeed.bind(static_cast<int>(n + 3), feed.nutrients[n]);
-        insertFeed.bind(24, optionalValue(feed.dryMatter))
-            .bind(25, optionalValue(feed.starch))
-            .bind(26, optionalValue(feed.price))
-            .bind(27, formatUnknownNutrients(feed.unknown))
-            .bind(28, optionalValue(feed.dailyMaximumKg));
-        insertFeed.step();
-    }
+    std::vector<FeedEntry> delivered;
+    for (const auto& feed : parseFeedCatalogueCsv(defaultFeedsCsv()))
+        delivered.push_back({.name = feed.name,
+                             .kind = feed.kind,
+                             .nutrients = feed.nutrients,
+                             .unknown = feed.unknown,
+                             .dryMatter = feed.dryMatter,
+                             .starch = feed.starch,
+                             .price = feed.price,
+                             .dailyMaximumKg = feed.dailyMaximumKg});
+    insertFeedRecords(db, delivered, true);
 
     Statement insertHelp = db.prepare("INSERT INTO \"도움말\" (\"도움\") VALUES (?1)");
     for (const auto& line : splitLines(defaultHelpText())) {

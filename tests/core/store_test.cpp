@@ -331,3 +331,31 @@ TEST(StoreFaults, WritesAreRefusedWhenTheFileWasDeletedOrReplaced) {
     transaction.commit();
     EXPECT_EQ(rowCount(store.db(), "개체"), 1);
 }
+
+// A statement given up half-way is kept for the next prepare() of its text: that one starts from the first
+// row with nothing bound, and the one given up holds no read open that would keep a write out.
+TEST(Store, AStatementPreparedAgainStartsFreshAndHoldsNothingOpen) {
+    TempStore store;
+    Database& db = store.db();
+    addHorse(db, {.name = "가"});
+    addHorse(db, {.name = "나"});
+    const std::string sql = "SELECT \"마명\" FROM \"개체\" WHERE \"번호\" >= ?1 ORDER BY \"번호\"";
+    {
+        Statement first = db.prepare(sql);
+        first.bind(1, std::int64_t{1});
+        ASSERT_TRUE(first.step());
+        EXPECT_EQ(toText(first.column(0)), "가");
+    }
+    {
+        Statement again = db.prepare(sql);
+        EXPECT_FALSE(again.step()) << "nothing bound: ?1 is NULL and no row compares with it";
+        again.reset();
+        again.bind(1, std::int64_t{2});
+        ASSERT_TRUE(again.step());
+        EXPECT_EQ(toText(again.column(0)), "나");
+    }
+    // Another connection can write: no read of this one is left open.
+    Database other(store.path(), Database::Mode::ReadWrite);
+    other.exec("PRAGMA busy_timeout = 0");
+    EXPECT_NO_THROW(other.exec("UPDATE \"개체\" SET \"마명\" = '다' WHERE \"번호\" = 1"));
+}

@@ -16,7 +16,7 @@ Value optionalInt(const std::optional<int>& value) {
 } // namespace
 
 std::string_view savedRationColumn() {
-    // The rows are found through the key (개체, 순서), which hands them out in slot order.
+    // The table is kept in key order (horse, then slot): one horse's rows come in slot order.
     return "(SELECT group_concat(r.\"사료\" || '/' || r.\"투입량\" || ';', '') FROM \"사양구성\" r "
            "WHERE r.\"개체\" = \"개체\".\"번호\")";
 }

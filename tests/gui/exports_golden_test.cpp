@@ -43,6 +43,7 @@ const Fixture kFixtures[] = {
     {"version2", {"바람", "별님", "한라"}},
     {"version3", {"바람", "별님", "한라"}},
     {"version4", {"바람", "별님", "한라", "모름이"}},
+    {"version5", {"바람", "별님", "한라", "모름이"}},
 };
 
 struct Export {

@@ -226,6 +226,13 @@ bool StoreError::interruptedWrite() const {
 }
 
 std::unique_ptr<DatabaseEngine> openSqlite(const std::string& path, Database::Mode mode) {
+    // SQLite counts every allocation under a global lock unless told not to; the program never reads
+    // those counts, and a stable's read allocates for every row. Only possible before SQLite starts.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
     return std::make_unique<SqliteEngine>(path, mode);
 }
 

@@ -69,9 +69,7 @@ Stable& stable() {
 void coreLoad(benchmark::State& state, bool history) {
     Database& db = stable().store.db();
     const std::int64_t id = history ? stable().withHistory : stable().plain;
-    std::vector<std::int64_t> keys;
-    for (const auto& item : readFeedList(db))
-        keys.push_back(item.key);
+    const std::vector<std::int64_t> keys = feedKeys(db);
     for (auto _ : state) {
         auto horse = loadHorse(db, id, ymd(2026, 12, 13));
         benchmark::DoNotOptimize(parseSavedRation(horse->savedRation, keys));

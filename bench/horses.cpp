@@ -93,9 +93,7 @@ void BM_LoadHorseWithRation(benchmark::State& state) {
     Database& db = stable().store.db();
     const std::int64_t id = stable().lastId;
     // The ration window holds the catalogue's keys while it is open.
-    std::vector<std::int64_t> keys;
-    for (const auto& item : readFeedList(db))
-        keys.push_back(item.key);
+    const std::vector<std::int64_t> keys = feedKeys(db);
     for (auto _ : state) {
         auto horse = loadHorse(db, id, ymd(2026, 12, 13));
         benchmark::DoNotOptimize(parseSavedRation(horse->savedRation, keys));

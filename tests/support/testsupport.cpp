@@ -83,16 +83,12 @@ long long addHorse(Database& db, const HorseRow& horse) {
     return id;
 }
 
-namespace {
-
 std::vector<std::int64_t> feedKeys(Database& db) {
     std::vector<std::int64_t> keys;
     for (const auto& item : readFeedList(db))
         keys.push_back(item.key);
     return keys;
 }
-
-} // namespace
 
 std::string keyedRation(Database& db, std::string_view positions) {
     const ParsedRation parsed = parseRationText(positions, std::numeric_limits<int>::max());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavolin {
 class Database;
@@ -74,6 +75,8 @@ struct HorseRow {
 };
 long long addHorse(Database& db, const HorseRow& horse);
 
+// The catalogue's feed keys in catalogue order, as the ration window holds them.
+std::vector<std::int64_t> feedKeys(Database& db);
 // A ration text with feeds by catalogue position turned into one by key, as the store takes it.
 std::string keyedRation(Database& db, std::string_view positions);
 // The saved ration of horse `id` with its feeds by catalogue position ("0/5;3/2.5;"; "" when none,

@@ -4,6 +4,7 @@
 #include "core/store/database.h"
 
 #include <limits>
+#include <string>
 
 namespace tavolin {
 
@@ -15,16 +16,21 @@ Value optionalInt(const std::optional<int>& value) {
 
 } // namespace
 
+// A horse's rows joined into its saved ration text ("key/amount;" in slot order): the table is kept in key
+// order (horse, then slot), so one horse's rows come in slot order.
+constexpr std::string_view kRationText = "group_concat(\"사료\" || '/' || \"투입량\" || ';', '')";
+
 std::string_view savedRationColumn() {
-    // The table is kept in key order (horse, then slot): one horse's rows come in slot order.
-    return "(SELECT group_concat(r.\"사료\" || '/' || r.\"투입량\" || ';', '') FROM \"사양구성\" r "
-           "WHERE r.\"개체\" = \"개체\".\"번호\")";
+    static const std::string column = "(SELECT " + std::string(kRationText) +
+                                      " FROM \"사양구성\" WHERE \"사양구성\".\"개체\" = \"개체\".\"번호\")";
+    return column;
 }
 
 std::vector<SavedRation> readSavedRations(Database& db) {
     // Joined in the engine, one result row per horse: the rows come in key order (horse, then slot).
-    Statement select = db.prepare("SELECT \"개체\", group_concat(\"사료\" || '/' || \"투입량\" || ';', '') "
-                                  "FROM \"사양구성\" GROUP BY \"개체\" ORDER BY \"개체\"");
+    static const std::string sql = "SELECT \"개체\", " + std::string(kRationText) +
+                                   " FROM \"사양구성\" GROUP BY \"개체\" ORDER BY \"개체\"";
+    Statement select = db.prepare(sql);
     std::vector<SavedRation> rations;
     while (select.step())
         rations.push_back({toInt(select.column(0)), toText(select.column(1))});

@@ -120,6 +120,14 @@ private:
     bool m_done = false;
 };
 
+// Whether `location` (a --database value) names a stable on a server, a libpq URI beginning
+// "postgresql://" or "postgres://", rather than a data file.
+bool isServerLocation(std::string_view location);
+
+// `location` as messages show it: a server URI without its password (user info and password=…); any other
+// text as it is.
+std::string shownLocation(const std::string& location);
+
 // "name" with embedded quotes doubled, for identifiers the program itself supplies.
 std::string quoteIdentifier(std::string_view name);
 

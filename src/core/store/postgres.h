@@ -35,14 +35,6 @@ namespace tavolin {
 // 08001 for every other failure.
 std::unique_ptr<DatabaseEngine> openPostgres(const std::string& uri);
 
-// Whether `location` (a --database value) names a stable on a server, a libpq URI beginning
-// "postgresql://" or "postgres://", rather than a data file.
-bool isServerLocation(std::string_view location);
-
-// `location` as messages show it: a server URI without its password (user info and password=…); any other
-// text as it is.
-std::string shownLocation(const std::string& location);
-
 // Where a connection to a server stable leads, for the title bar.
 struct ServerConnection {
     std::string host; // a host name or address; for a Unix socket, its folder

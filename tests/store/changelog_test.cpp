@@ -33,10 +33,10 @@ protected:
             m_user = ::getpwuid(::geteuid())->pw_name;
         } else {
             std::string whyNot;
-            PgCluster* cluster = PgCluster::shared(whyNot);
-            if (!cluster)
+            m_cluster = PgCluster::shared(whyNot);
+            if (!m_cluster)
                 GTEST_SKIP() << whyNot;
-            m_db = std::make_unique<Database>(openPostgres(cluster->createDatabase()));
+            m_db = std::make_unique<Database>(openPostgres(m_cluster->createDatabase()));
             m_user = "postgres"; // the login of the cluster's URI
         }
         const SqlDialect dialect = GetParam() == Engine::Sqlite ? SqlDialect::Sqlite : SqlDialect::Postgres;
@@ -65,6 +65,7 @@ protected:
     }
 
     std::string m_user;
+    PgCluster* m_cluster = nullptr;
 
 private:
     TempDir m_dir;
@@ -291,6 +292,37 @@ TEST_P(ChangeLogTest, TheTimeIsTheProgramsClockOnAFileAndTheServersOnAServer) {
     const std::string when = log().back().when;
     EXPECT_LE(before, when);
     EXPECT_LE(when, after);
+}
+
+// On a server the log is written with the rights of the stable's owner: a login that may edit the horses
+// but only read the log is logged under its own name, and cannot write the log itself.
+TEST_P(ChangeLogTest, AnEditorIsLoggedUnderItsLoginAndCannotWriteTheLog) {
+    if (onFile())
+        GTEST_SKIP() << "a data file has no logins";
+    run("CREATE ROLE editor LOGIN");
+    run("GRANT SELECT, INSERT, UPDATE, DELETE ON \"개체\" TO editor");
+    run("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO editor");
+    run("GRANT SELECT ON \"변경기록\" TO editor");
+    Statement name = db().prepare("SELECT current_database()");
+    ASSERT_TRUE(name.step());
+    Database editor(openPostgres(m_cluster->uri(toText(name.column(0)), "editor")));
+    editor.exec("INSERT INTO \"개체\" (\"마명\", \"생년월일\") VALUES ('바람', '2019-01-01')");
+    const auto rows = readChangeLog(editor);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].user, "editor");
+    EXPECT_EQ(rows[0].text, "추가 (마명: 바람; 마번: (없음))");
+    for (const char* forged :
+         {"INSERT INTO \"변경기록\" (\"내용\") VALUES ('거짓')",
+          "UPDATE \"변경기록\" SET \"사용자\" = 'postgres'", "DELETE FROM \"변경기록\""}) {
+        SCOPED_TRACE(forged);
+        try {
+            editor.exec(forged);
+            ADD_FAILURE() << "the editor wrote the log";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(sqlState(error), "42501") << error.detail();
+        }
+    }
+    EXPECT_EQ(readChangeLog(db()).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ChangeLogTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),

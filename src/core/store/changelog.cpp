@@ -187,6 +187,11 @@ std::vector<std::string> sqliteTriggers() {
     return sql;
 }
 
+// The log is written with the rights of the functions' owner (who made the stable), so that a login that
+// may edit the stable needs no right to write the log, and cannot alter it; session_user still names the
+// login. The search path is fixed so that no table of the login's own can stand in for the log.
+constexpr std::string_view kDefiner = "SECURITY DEFINER SET search_path = public";
+
 // A server: one function per table, run by one trigger for additions and deletions and one for changes (its
 // WHEN leaves out writes that change nothing). A ration is logged as in a file, the values kept until the
 // transaction ends with set_config(…, true), which a rolled-back savepoint undoes with its rows.
@@ -198,8 +203,8 @@ std::vector<std::string> postgresTriggers() {
         const std::string key = quote(table.key);
         const std::string function = quote("변경기록_" + std::string(table.name));
         sql.push_back(
-            "CREATE OR REPLACE FUNCTION " + function +
-            "() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN IF TG_OP = 'INSERT' THEN " +
+            "CREATE OR REPLACE FUNCTION " + function + "() RETURNS trigger LANGUAGE plpgsql " +
+            std::string(kDefiner) + " AS $body$ BEGIN IF TG_OP = 'INSERT' THEN " +
             logInsert(dialect, table.name, "NEW." + key + "::text", rowText(table, dialect, "추가", "NEW")) +
             "; ELSIF TG_OP = 'UPDATE' THEN " +
             logInsert(dialect, table.name, "NEW." + key + "::text", changeText(table, dialect)) + "; ELSE " +
@@ -213,7 +218,9 @@ std::vector<std::string> postgresTriggers() {
                       function + "()");
     }
     const std::string horse = "(CASE WHEN TG_OP = 'DELETE' THEN OLD.\"개체\" ELSE NEW.\"개체\" END)";
-    sql.push_back("CREATE OR REPLACE FUNCTION \"변경기록_사양구성_전\"() RETURNS trigger LANGUAGE plpgsql AS "
+    sql.push_back("CREATE OR REPLACE FUNCTION \"변경기록_사양구성_전\"() RETURNS trigger LANGUAGE plpgsql " +
+                  std::string(kDefiner) +
+                  " AS "
                   "$body$ DECLARE horse bigint := " +
                   horse +
                   "; BEGIN "
@@ -223,7 +230,9 @@ std::vector<std::string> postgresTriggers() {
                   ", true); END IF; "
                   "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $body$");
     sql.push_back(
-        "CREATE OR REPLACE FUNCTION \"변경기록_사양구성\"() RETURNS trigger LANGUAGE plpgsql AS $body$ "
+        "CREATE OR REPLACE FUNCTION \"변경기록_사양구성\"() RETURNS trigger LANGUAGE plpgsql " +
+        std::string(kDefiner) +
+        " AS $body$ "
         "DECLARE "
         "horse bigint := " +
         horse +

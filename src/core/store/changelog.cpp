@@ -1,7 +1,6 @@
 #include "core/store/changelog.h"
 
 #include "core/store/database.h"
-#include "core/store/sqlite.h"
 #include "core/store/tables.h"
 
 #include <algorithm>
@@ -283,7 +282,7 @@ ChangeStamp stampOf(Statement& row) {
 } // namespace
 
 void createChangeLogTriggers(Database& db) {
-    const bool sqlite = isSqlite(db);
+    const bool sqlite = db.dialect() == SqlDialect::Sqlite;
     Transaction transaction(db);
     for (const auto& [trigger, table] : triggerNames(sqlite))
         db.exec("DROP TRIGGER IF EXISTS " + trigger + (sqlite ? "" : " ON " + table));

@@ -98,6 +98,7 @@ public:
     ~SqliteEngine() override { sqlite3_close_v2(m_db); }
 
     const std::string& location() const override { return m_path; }
+    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
     void exec(std::string_view sql) override;
     std::unique_ptr<StatementEngine> prepare(std::string_view sql) override;
     bool inTransaction() const override { return sqlite3_get_autocommit(m_db) == 0; }
@@ -142,7 +143,10 @@ private:
 };
 
 SqliteEngine::SqliteEngine(const std::string& path, Database::Mode mode) : m_path(path) {
-    int flags = SQLITE_OPEN_FULLMUTEX;
+    // A connection is used by one thread at a time (the overview's helper threads compute from rows
+    // already read), so SQLite need not lock its mutex in every call: reading a row's columns took a
+    // third of a whole-stable read in it.
+    int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case Database::Mode::ReadWrite:
         flags |= SQLITE_OPEN_READWRITE;
@@ -374,10 +378,6 @@ std::unique_ptr<DatabaseEngine> openSqlite(const std::string& path, Database::Mo
     }();
     (void)configured;
     return std::make_unique<SqliteEngine>(path, mode);
-}
-
-bool isSqlite(const Database& db) {
-    return dynamic_cast<const SqliteEngine*>(&db.engine()) != nullptr;
 }
 
 sqlite3* sqliteHandle(Database& db) {

@@ -14,9 +14,6 @@ namespace tavolin {
 
 std::unique_ptr<DatabaseEngine> openSqlite(const std::string& path, Database::Mode mode);
 
-// Whether `db` is a data file (SQLite) rather than a server.
-bool isSqlite(const Database& db);
-
 // The SQLite connection behind `db`; StoreError when `db` is on another engine.
 sqlite3* sqliteHandle(Database& db);
 

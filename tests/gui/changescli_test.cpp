@@ -46,7 +46,11 @@ TEST(ChangesCli, WritesTheLogOldestFirstAndLeavesTheFileAlone) {
         store.db().exec(
             "INSERT INTO \"개체\" (\"마명\", \"마번\", \"생년월일\") VALUES ('바람', '12', '2020-01-01')");
         setTimeOfDay(std::chrono::hours{9});
-        ASSERT_TRUE(writeSavedRation(store.db(), 1, "1/6.50;2/2;"));
+        {
+            Transaction save(store.db()); // as every save: one transaction, one log row
+            ASSERT_TRUE(writeSavedRation(store.db(), 1, "1/6.50;2/2;"));
+            save.commit();
+        }
         setTimeOfDay(std::chrono::hours{17});
         store.db().exec("UPDATE \"개체\" SET \"마명\" = '바람 \"2세\"'");
         setTimeOfDay(std::nullopt);
@@ -58,16 +62,16 @@ TEST(ChangesCli, WritesTheLogOldestFirstAndLeavesTheFileAlone) {
     const ProgramRun run =
         runProgram({QStringLiteral("--database"), q(store.path()), QStringLiteral("--export-changes"), csv});
     ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    EXPECT_EQ(contents(csv).left(3), QByteArray("\xEF\xBB\xBF"));
-    EXPECT_EQ(QString::fromUtf8(contents(csv)), q("일시,사용자,대상,키,내용\r\n"
-                                                  "2026-03-14 08:00:00," +
-                                                  user +
-                                                  ",개체,1,추가 (마명: 바람; 마번: 12)\r\n"
-                                                  "2026-03-14 09:00:00," +
-                                                  user + ",사양구성,1,\"사양: (없음) → " + ration +
-                                                  "\"\r\n"
-                                                  "2026-03-14 17:00:00," +
-                                                  user + ",개체,1,\"마명: 바람 → 바람 \"\"2세\"\"\"\r\n"));
+    const std::string expected = "\xEF\xBB\xBF일시,사용자,대상,키,내용\r\n"
+                                 "2026-03-14 08:00:00," +
+                                 user +
+                                 ",개체,1,추가 (마명: 바람; 마번: 12)\r\n"
+                                 "2026-03-14 09:00:00," +
+                                 user + ",사양구성,1,\"사양: (없음) → " + ration +
+                                 "\"\r\n"
+                                 "2026-03-14 17:00:00," +
+                                 user + ",개체,1,\"마명: 바람 → 바람 \"\"2세\"\"\"\r\n";
+    EXPECT_EQ(contents(csv).toStdString(), expected);
     EXPECT_EQ(contents(q(store.path())), before) << "the data file is only read";
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/nutrition/nutrients.h"
 #include "core/nutrition/rationtext.h"
+#include "core/store/changelog.h"
 #include "core/store/database.h"
 #include "core/store/defaultcatalogue.h"
 #include "core/store/postgres.h"
@@ -336,6 +337,11 @@ void migrate(Database& db, MigrationReport* report) {
         createTablesOf(db, 5);
         moveSavedRations(db, report);
     }
+    // The change log and the triggers that write it; what was stored before is not logged.
+    if (version < 6) {
+        createTablesOf(db, 6);
+        createChangeLogTriggers(db);
+    }
     if (db.dialect() == SqlDialect::Postgres)
         grantStableRoles(db, false);
     setSchemaVersion(db, kSchemaVersion);
@@ -397,6 +403,7 @@ void createSchema(Database& db) {
     for (const auto& table : storeTables())
         for (const auto& sql : createStatements(table, db.dialect()))
             db.exec(sql);
+    createChangeLogTriggers(db);
     setSchemaVersion(db, kSchemaVersion);
     transaction.commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What an engine provides behind Database and Statement. Only the store's own files include this.
 
+#include "core/store/tables.h"
 #include "core/store/value.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ class DatabaseEngine {
 public:
     virtual ~DatabaseEngine() = default;
     virtual const std::string& location() const = 0;
+    // The SQL the engine speaks where the two differ (locks, catalogue queries).
+    virtual SqlDialect dialect() const = 0;
     virtual void exec(std::string_view sql) = 0;
     virtual std::unique_ptr<StatementEngine> prepare(std::string_view sql) = 0;
     virtual bool inTransaction() const = 0;

@@ -14,8 +14,8 @@ std::string horseColumns(std::string_view ration) {
     return "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", "
            "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", " +
            std::string(ration) +
-           ", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", \"사양수준\", \"마방\" "
-           "FROM \"개체\"";
+           ", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", \"사양수준\", \"마방\", "
+           "\"버전\", \"사양버전\" FROM \"개체\"";
 }
 
 HorseRecord horseRecord(const Statement& select) {
@@ -38,6 +38,8 @@ HorseRecord horseRecord(const Statement& select) {
     horse.savedStage = select.column(15);
     horse.savedLevel = select.column(16);
     horse.stall = select.column(17);
+    horse.version = toInt(select.column(18));
+    horse.rationVersion = toInt(select.column(19));
     return horse;
 }
 

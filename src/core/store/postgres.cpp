@@ -130,6 +130,7 @@ public:
     ~PostgresEngine() override { PQfinish(m_conn); }
 
     const std::string& location() const override { return m_location; }
+    SqlDialect dialect() const override { return SqlDialect::Postgres; }
     void exec(std::string_view sql) override;
     std::unique_ptr<StatementEngine> prepare(std::string_view sql) override;
     bool inTransaction() const override;

@@ -46,6 +46,7 @@ public:
     ~SqliteEngine() override { sqlite3_close_v2(m_db); }
 
     const std::string& location() const override { return m_path; }
+    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
     void exec(std::string_view sql) override;
     std::unique_ptr<StatementEngine> prepare(std::string_view sql) override;
     bool inTransaction() const override { return sqlite3_get_autocommit(m_db) == 0; }

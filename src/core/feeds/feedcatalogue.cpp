@@ -5,8 +5,8 @@
 #include "core/nutrition/rationtext.h"
 #include "core/store/catalogue.h"
 #include "core/store/database.h"
-#include "core/store/versions.h"
 #include "core/store/rations.h"
+#include "core/store/versions.h"
 #include "core/text.h"
 
 #include <algorithm>

@@ -26,8 +26,9 @@ Value optionalValue(const std::optional<double>& value) {
 
 // The columns of 사료 a FeedRecord is read from, as a SELECT list ("번호, 사료명, …, 미분석").
 const std::string& feedRecordColumns() {
-    static const std::string columns = "\"번호\", \"사료명\", \"사료종류\", " + nutrientColumnList() +
-                                       ", \"고정\", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\", \"버전\"";
+    static const std::string columns =
+        "\"번호\", \"사료명\", \"사료종류\", " + nutrientColumnList() +
+        ", \"고정\", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\", \"버전\"";
     return columns;
 }
 

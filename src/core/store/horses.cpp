@@ -130,9 +130,10 @@ bool horseHasNumber(Database& db, std::int64_t id, const Value& number) {
 
 std::optional<NumberHolder> firstHorseWithNumber(Database& db, const Value& number,
                                                  std::optional<std::int64_t> except) {
-    Statement select =
-        db.prepare("SELECT \"번호\", \"마명\" FROM \"개체\" WHERE \"마번\" = ?1 AND \"번호\" IS NOT ?2 "
-                   "ORDER BY \"번호\" LIMIT 1");
+    Statement select = db.prepare(
+        "SELECT \"번호\", \"마명\" FROM \"개체\" WHERE \"마번\" = ?1 AND \"번호\" IS DISTINCT FROM "
+        "CAST(?2 AS bigint) "
+        "ORDER BY \"번호\" LIMIT 1");
     select.bind(1, number).bind(2, except ? Value{*except} : Value{});
     if (!select.step())
         return std::nullopt;

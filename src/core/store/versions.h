@@ -1,6 +1,6 @@
 #pragma once
-// Two programs on one stable: the counters a horse's fields (개체.버전), its saved ration (개체.사양버전) and a
-// feed (사료.버전) carry, and the lock under which a new 마번 or feed name is checked and written. A write
+// Two programs on one stable: the counters a horse's fields (개체.버전), its saved ration (개체.사양버전) and
+// a feed (사료.버전) carry, and the lock under which a new 마번 or feed name is checked and written. A write
 // that names the counter its data was loaded with claims the record first, in its own transaction: the
 // claim and the write are one, so two programs cannot both pass the check.
 
@@ -25,10 +25,10 @@ enum class CheckedWrite {
     Gone,             // the record is no longer stored; nothing written
 };
 
-// Claims the fields of horse `id` (개체.버전), its saved ration (개체.사양버전) or the feed `key` (사료.버전) for a
-// write when the counter is still `loaded`. Call it first inside the write's transaction: a server waits
-// here for another program's write of the same record to end and then sees its counter, a data file
-// for the other's whole write. Throws StoreError.
+// Claims the fields of horse `id` (개체.버전), its saved ration (개체.사양버전) or the feed `key` (사료.버전)
+// for a write when the counter is still `loaded`. Call it first inside the write's transaction: a server
+// waits here for another program's write of the same record to end and then sees its counter, a data file for
+// the other's whole write. Throws StoreError.
 Claim claimHorseFields(Database& db, std::int64_t id, std::int64_t loaded);
 Claim claimRation(Database& db, std::int64_t id, std::int64_t loaded);
 Claim claimFeed(Database& db, std::int64_t key, std::int64_t loaded);

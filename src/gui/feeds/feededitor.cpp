@@ -1,8 +1,8 @@
 #include "gui/feeds/feededitor.h"
 
 #include "core/numbers.h"
-#include "core/text.h"
 #include "core/nutrition/nutrients.h"
+#include "core/text.h"
 #include "gui/app/messages.h"
 
 #include <QButtonGroup>

@@ -579,7 +579,7 @@ HorseEntryPanel::Written HorseEntryPanel::writeNewHorse(int stagePosition) {
 }
 
 HorseEntryPanel::Written HorseEntryPanel::writeHorse(std::int64_t id, int stagePosition,
-                                                    std::int64_t loadedVersion) {
+                                                     std::int64_t loadedVersion) {
     EntryReading reading = readModifyEntry(entry(stagePosition));
     if (!reading.ok()) {
         showMessage(this, fromStd(reading.error->message));

@@ -469,7 +469,8 @@ bool RationWindow::resolveRationConflict(std::int64_t id, const std::string& min
         return false;
     }
     if (answer == Answer::ApplyMine)
-        restoreRation(parseSavedRation(applyMyChanges(loaded, mine, theirs->savedRation), feedKeys()).entries);
+        restoreRation(
+            parseSavedRation(applyMyChanges(loaded, mine, theirs->savedRation), feedKeys()).entries);
     // Saved over their counter: a third save in between asks again.
     return saveRation();
 }

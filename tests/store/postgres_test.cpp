@@ -3,6 +3,7 @@
 
 #include "core/store/database.h"
 #include "core/store/postgres.h"
+#include "core/store/schema.h"
 #include "core/store/tables.h"
 #include "support/pgcluster.h"
 
@@ -96,7 +97,11 @@ TEST_F(PostgresTest, ConnectionsFailWithAKoreanMessageAndKeepNoPassword) {
         ADD_FAILURE() << "connected to a database that does not exist";
     } catch (const StoreError& error) {
         EXPECT_EQ(sqlState(error), "08001");
-        EXPECT_EQ(std::string(error.what()), "데이터베이스 서버에 연결할 수 없습니다.");
+        // The message names the server's socket, the database and libpq's own cause.
+        const std::string message = error.what();
+        EXPECT_TRUE(message.starts_with("데이터베이스 서버에 연결할 수 없습니다.\n서버: 소켓 /")) << message;
+        EXPECT_NE(message.find("\n데이터베이스: no_such_stable\n원인: "), std::string::npos) << message;
+        EXPECT_NE(message.find(error.detail()), std::string::npos) << message;
         EXPECT_NE(error.detail().find("no_such_stable"), std::string::npos) << error.detail();
     }
     // The description shown for the connection names database and user, never the password.
@@ -105,6 +110,78 @@ TEST_F(PostgresTest, ConnectionsFailWithAKoreanMessageAndKeepNoPassword) {
     Database db(openPostgres(withPassword));
     EXPECT_EQ(db.path().find("geheim"), std::string::npos) << db.path();
     EXPECT_NE(db.path().find(databaseName()), std::string::npos) << db.path();
+}
+
+TEST_F(PostgresTest, AnEmptyDatabaseIsRefusedUntilAStableIsMadeWithItsTwoRoles) {
+    for (const bool reading : {false, true}) {
+        try {
+            reading ? openForReading(m_uri) : openStore(m_uri);
+            ADD_FAILURE() << "opened a database without a stable";
+        } catch (const StoreError& error) {
+            EXPECT_NE(std::string(error.what()).find("목장 자료가 없습니다"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_TRUE(createServerStable(m_uri));
+    EXPECT_FALSE(createServerStable(m_uri));
+
+    // A person is added to a role by the administrator's two lines.
+    m_db->exec("CREATE ROLE kim LOGIN; GRANT tavolin_reader TO kim");
+    m_db->exec("CREATE ROLE lee LOGIN; GRANT tavolin_editor TO lee");
+    Database reader(openPostgres(m_cluster->uri(databaseName(), "kim")));
+    Database editor(openPostgres(m_cluster->uri(databaseName(), "lee")));
+    EXPECT_TRUE(reader.isReadOnly());
+    EXPECT_FALSE(editor.isReadOnly());
+    for (const auto& table : storeTables()) {
+        SCOPED_TRACE(table.name);
+        for (Database* db : {&reader, &editor})
+            EXPECT_NO_THROW(db->prepare(std::string("SELECT * FROM ") + quoteIdentifier(table.name)).step());
+    }
+    const char* writes[] = {
+        "INSERT INTO \"개체\" (\"생년월일\") VALUES ('2020-01-01')",
+        "INSERT INTO \"사료\" (\"사료명\") VALUES ('시험')",
+        "UPDATE \"사료\" SET \"단가\" = 1 WHERE \"번호\" = 1",
+        "DELETE FROM \"도움말\" WHERE \"번호\" = 1",
+    };
+    for (const char* write : writes) {
+        SCOPED_TRACE(write);
+        EXPECT_NO_THROW(editor.exec(write));
+        try {
+            reader.exec(write);
+            ADD_FAILURE() << "a reader wrote";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(sqlState(error), "42501") << error.detail();
+        }
+    }
+    // Neither may change the layout.
+    EXPECT_THROW(editor.exec("DROP TABLE \"사양이력\""), StoreError);
+    // The editor opens the stable as the program does; the reader only for the exports.
+    EXPECT_NO_THROW(openStore(m_cluster->uri(databaseName(), "lee")));
+    EXPECT_NO_THROW(openForReading(m_cluster->uri(databaseName(), "kim")));
+}
+
+TEST(PostgresLocation, ServerAddressesAreToldFromFilesAndShownWithoutPassword) {
+    const struct {
+        const char* given;
+        bool server;
+        const char* shown;
+    } cases[] = {
+        {"/home/kim/horse.db", false, "/home/kim/horse.db"},
+        {"postgresql.db", false, "postgresql.db"},
+        {"postgresql://kim@barn/stable", true, "postgresql://kim@barn/stable"},
+        {"postgres://kim:secret@barn:5433/stable", true, "postgres://kim@barn:5433/stable"},
+        {"postgresql://kim:p%40ss@barn/stable?sslmode=require", true,
+         "postgresql://kim@barn/stable?sslmode=require"},
+        {"postgresql:///stable?password=secret&host=/run/postgresql", true,
+         "postgresql:///stable?host=/run/postgresql"},
+        {"postgresql:///stable?host=/tmp&password=secret", true, "postgresql:///stable?host=/tmp"},
+        {"postgresql://[::1]:5432/stable", true, "postgresql://[::1]:5432/stable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(isServerLocation(c.given), c.server);
+        EXPECT_EQ(shownLocation(c.given), c.shown);
+    }
 }
 
 TEST(PostgresSqlState, CodesGiveTheirFiveCharactersBack) {

@@ -14,8 +14,9 @@ class Database;
 // a temporary name and moved into place). Throws StoreError.
 void backupDatabase(Database& db, const std::string& targetPath);
 
-// A copy of the open database in memory (SQLite's online backup), for work on the records that must not
-// reach the file: the copy may be written, the source is only read. Throws StoreError.
+// A copy of the open database in memory (SQLite's online backup; from a server, every table of the
+// layout in one snapshot), for work on the records that must not reach the stored data: the copy may be
+// written, the source is only read. Throws StoreError.
 std::unique_ptr<Database> copyIntoMemory(Database& source);
 
 struct DailyBackupResult {

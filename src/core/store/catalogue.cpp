@@ -194,7 +194,7 @@ void setFeedRecordPrices(Database& db, const std::vector<std::int64_t>& keys, st
 int setFixedFeedPrice(Database& db, const std::string& name, std::optional<double> price) {
     Statement update =
         db.prepare("UPDATE \"사료\" SET \"단가\" = ?1, \"버전\" = \"버전\" + 1 WHERE \"사료명\" = ?2 AND "
-                   "\"고정\" = 1 AND \"단가\" IS NOT ?1");
+                   "\"고정\" = 1 AND \"단가\" IS DISTINCT FROM ?1");
     update.bind(1, optionalValue(price)).bind(2, name);
     update.step();
     return static_cast<int>(update.changes());

@@ -2,6 +2,7 @@
 
 #include "core/store/engine.h"
 #include "core/store/sqlite.h"
+#include "core/store/tables.h"
 
 #include <atomic>
 #include <mutex>
@@ -65,6 +66,10 @@ bool Database::inTransaction() const {
 
 bool Database::isReadOnly() const {
     return m_engine->isReadOnly();
+}
+
+SqlDialect Database::dialect() const {
+    return m_engine->dialect();
 }
 
 void Database::verifyFile() const {
@@ -176,7 +181,12 @@ std::string quoteIdentifier(std::string_view name) {
 }
 
 std::vector<std::string> tableColumns(Database& db, std::string_view table) {
-    Statement info = db.prepare("SELECT name FROM pragma_table_info(?1)");
+    // A server's tables are those of the login's current schema, the one unqualified names find.
+    Statement info =
+        db.dialect() == SqlDialect::Sqlite
+            ? db.prepare("SELECT name FROM pragma_table_info(?1)")
+            : db.prepare("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                         "current_schema() AND table_name = ?1 ORDER BY ordinal_position");
     info.bind(1, std::string(table));
     std::vector<std::string> names;
     while (info.step())

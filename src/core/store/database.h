@@ -13,6 +13,7 @@ namespace tavolin {
 
 class DatabaseEngine;
 class StatementEngine;
+enum class SqlDialect; // tables.h
 
 // A failure of the store. what() is a Korean sentence fit for the user; detail() keeps the engine's own
 // text, code() its error code.
@@ -53,6 +54,8 @@ public:
     Statement prepare(std::string_view sql);
     bool inTransaction() const;
     bool isReadOnly() const;
+    // The SQL the engine behind the connection speaks where the two differ (layout, catalogue queries).
+    SqlDialect dialect() const;
 
     // Throws StoreError when the file at path() is no longer the file this connection opened (deleted,
     // moved away or replaced while the program runs): a write there would be lost with the old file.
@@ -120,7 +123,7 @@ private:
 // "name" with embedded quotes doubled, for identifiers the program itself supplies.
 std::string quoteIdentifier(std::string_view name);
 
-// Column names of `table` as the file declares them; empty when the table does not exist.
+// Column names of `table` as the database declares them, in order; empty when the table does not exist.
 std::vector<std::string> tableColumns(Database& db, std::string_view table);
 
 // Compares two column names the way the store does: ASCII letters without regard to case.

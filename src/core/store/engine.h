@@ -27,7 +27,6 @@ class DatabaseEngine {
 public:
     virtual ~DatabaseEngine() = default;
     virtual const std::string& location() const = 0;
-    // The SQL the engine speaks where the two differ (locks, catalogue queries).
     virtual SqlDialect dialect() const = 0;
     virtual void exec(std::string_view sql) = 0;
     virtual std::unique_ptr<StatementEngine> prepare(std::string_view sql) = 0;

@@ -2,6 +2,7 @@
 
 #include "core/store/database.h"
 #include "core/store/rations.h"
+#include "core/store/tables.h"
 
 #include <string>
 
@@ -9,14 +10,11 @@ namespace tavolin {
 
 namespace {
 
-// The record's columns, the saved ration as `ration` (an expression over the row, or NULL).
-std::string horseColumns(std::string_view ration) {
-    return "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", "
-           "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", " +
-           std::string(ration) +
-           ", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", \"사양수준\", \"마방\", "
-           "\"버전\", \"사양버전\" FROM \"개체\"";
-}
+// The record's columns; the saved ration is read from its own table (rations.h).
+constexpr std::string_view kHorseColumns =
+    "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", \"임신시도\", "
+    "\"종부일1\", \"분만일\", \"이유일\", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", "
+    "\"사양수준\", \"마방\", \"버전\", \"사양버전\" FROM \"개체\"";
 
 HorseRecord horseRecord(const Statement& select) {
     HorseRecord horse;
@@ -30,16 +28,15 @@ HorseRecord horseRecord(const Statement& select) {
     horse.breeding = select.column(7);
     horse.foaling = select.column(8);
     horse.weaning = select.column(9);
-    horse.savedRation = toText(select.column(10));
-    horse.bodyWeight = select.column(11);
-    horse.mealsPerDay = select.column(12);
-    horse.sex = select.column(13);
-    horse.id = toInt(select.column(14));
-    horse.savedStage = select.column(15);
-    horse.savedLevel = select.column(16);
-    horse.stall = select.column(17);
-    horse.version = toInt(select.column(18));
-    horse.rationVersion = toInt(select.column(19));
+    horse.bodyWeight = select.column(10);
+    horse.mealsPerDay = select.column(11);
+    horse.sex = select.column(12);
+    horse.id = toInt(select.column(13));
+    horse.savedStage = select.column(14);
+    horse.savedLevel = select.column(15);
+    horse.stall = select.column(16);
+    horse.version = toInt(select.column(17));
+    horse.rationVersion = toInt(select.column(18));
     return horse;
 }
 
@@ -69,15 +66,25 @@ void bindRegistryFields(Statement& statement, const HorseRegistryFields& fields)
         .bind(10, optionalText(fields.weaning));
 }
 
+// The exact search, with `digitsOnly` the engine's test that 마번 is a whole number of at most 18 digits.
+std::string matchingSql(const std::string& digitsOnly) {
+    return "SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" WHERE (CAST(?3 AS bigint) = 0 AND \"마명\" = "
+           "?1) "
+           "OR \"마번\" = ?1 OR (CAST(?2 AS bigint) IS NOT NULL AND CASE WHEN " +
+           digitsOnly + " THEN CAST(\"마번\" AS bigint) END = ?2) ORDER BY \"번호\"";
+}
+
 } // namespace
 
 std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id) {
-    static const std::string sql = horseColumns(savedRationColumn()) + " WHERE \"번호\" = ?1";
+    static const std::string sql = std::string(kHorseColumns) + " WHERE \"번호\" = ?1";
     Statement select = db.prepare(sql);
     select.bind(1, id);
     if (!select.step())
         return std::nullopt;
-    return horseRecord(select);
+    HorseRecord horse = horseRecord(select);
+    horse.savedRation = readSavedRation(db, id);
+    return horse;
 }
 
 void forEachHorseRecord(Database& db, const std::function<void(HorseRecord&&)>& visit) {
@@ -85,7 +92,7 @@ void forEachHorseRecord(Database& db, const std::function<void(HorseRecord&&)>& 
     // look-up of each horse's rows.
     const std::vector<SavedRation> rations = readSavedRations(db);
     auto ration = rations.begin();
-    static const std::string sql = horseColumns("NULL") + " ORDER BY \"번호\"";
+    static const std::string sql = std::string(kHorseColumns) + " ORDER BY \"번호\"";
     Statement select = db.prepare(sql);
     while (select.step()) {
         HorseRecord horse = horseRecord(select);
@@ -99,20 +106,24 @@ void forEachHorseRecord(Database& db, const std::function<void(HorseRecord&&)>& 
 
 std::vector<HorseNames> readHorsesMatching(Database& db, const std::string& typed, const Value& wholeNumber,
                                            bool byName) {
-    Statement select = db.prepare(
-        "SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" WHERE (?3 = 0 AND \"마명\" = ?1) OR \"마번\" = ?1 "
-        "OR "
-        "(?2 IS NOT NULL AND \"마번\" <> '' AND \"마번\" NOT GLOB '*[^0-9]*' AND length(\"마번\") <= 18 AND "
-        "CAST(\"마번\" AS INTEGER) = ?2) ORDER BY \"번호\"");
+    // A 마번 of up to 18 digits (a bigint whatever the digits) is compared as the number too; the CASE
+    // keeps the cast away from every other 마번, in whatever order the engine weighs the conditions.
+    static const std::string sqlite = matchingSql("\"마번\" <> '' AND \"마번\" NOT GLOB '*[^0-9]*' AND "
+                                                  "length(\"마번\") <= 18");
+    static const std::string server = matchingSql("\"마번\" ~ '^[0-9]{1,18}$'");
+    Statement select = db.prepare(db.dialect() == SqlDialect::Sqlite ? sqlite : server);
     select.bind(1, typed).bind(2, wholeNumber).bind(3, std::int64_t{byName ? 0 : 1});
     return readNames(select);
 }
 
 std::vector<HorseNames> readHorsesNamedLike(Database& db, const std::string& part) {
-    // instr, not LIKE: the key is plain text, '%' and '_' included, and letter case counts as in the
-    // exact search.
-    Statement select = db.prepare("SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" "
-                                  "WHERE instr(\"마명\", ?1) > 0 ORDER BY \"번호\"");
+    // instr (strpos on a server), not LIKE: the key is plain text, '%' and '_' included, and letter case
+    // counts as in the exact search.
+    Statement select =
+        db.prepare(db.dialect() == SqlDialect::Sqlite ? "SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" "
+                                                        "WHERE instr(\"마명\", ?1) > 0 ORDER BY \"번호\""
+                                                      : "SELECT \"번호\", \"마명\", \"마번\" FROM \"개체\" "
+                                                        "WHERE strpos(\"마명\", ?1) > 0 ORDER BY \"번호\"");
     select.bind(1, part);
     return readNames(select);
 }
@@ -131,8 +142,7 @@ bool horseHasNumber(Database& db, std::int64_t id, const Value& number) {
 std::optional<NumberHolder> firstHorseWithNumber(Database& db, const Value& number,
                                                  std::optional<std::int64_t> except) {
     Statement select = db.prepare(
-        "SELECT \"번호\", \"마명\" FROM \"개체\" WHERE \"마번\" = ?1 AND \"번호\" IS DISTINCT FROM "
-        "CAST(?2 AS bigint) "
+        "SELECT \"번호\", \"마명\" FROM \"개체\" WHERE \"마번\" = ?1 AND \"번호\" IS DISTINCT FROM ?2 "
         "ORDER BY \"번호\" LIMIT 1");
     select.bind(1, number).bind(2, except ? Value{*except} : Value{});
     if (!select.step())

@@ -21,10 +21,13 @@ constexpr Oid kInt4 = 23;
 constexpr Oid kFloat4 = 700;
 constexpr Oid kFloat8 = 701;
 constexpr Oid kNumeric = 1700;
+constexpr Oid kText = 25;
 
 constexpr int kServerCodeBase = 1 << 30;
 constexpr const char* kConnectFailed = "08001";
 constexpr const char* kConnectionLost = "08006";
+// The server asked for a password and none was given (libpq's PQconnectionNeedsPassword).
+constexpr const char* kPasswordWanted = "28P01";
 
 std::string causeText(std::string_view state) {
     if (state == "23505")
@@ -62,8 +65,8 @@ StoreError serverError(std::string_view state, std::string detail) {
 }
 
 // `?N` as `$N`, a bare `?` as the next number; quoted text, quoted names and comments stay as they are.
-// Sets `count` to the highest parameter number.
-std::string translatePlaceholders(std::string_view sql, int& count) {
+// Sets `count` to the highest parameter number and `used[n - 1]` for each number the text names.
+std::string translatePlaceholders(std::string_view sql, int& count, std::vector<bool>& used) {
     std::string out;
     out.reserve(sql.size() + 8);
     count = 0;
@@ -94,6 +97,11 @@ std::string translatePlaceholders(std::string_view sql, int& count) {
             if (j > i + 1)
                 std::from_chars(sql.data() + i + 1, sql.data() + j, number);
             count = std::max(count, number);
+            if (number > 0) {
+                if (used.size() < static_cast<std::size_t>(number))
+                    used.resize(static_cast<std::size_t>(number));
+                used[static_cast<std::size_t>(number - 1)] = true;
+            }
             out += '$';
             out += std::to_string(number);
             i = j;
@@ -167,6 +175,9 @@ private:
     PostgresEngine& m_db;
     std::string m_sql;
     std::vector<std::optional<std::string>> m_parameters;
+    // A number the text skips (a statement that shares its binding with another) is sent as text: the
+    // server cannot infer the type of a parameter it never meets and would refuse the statement.
+    std::vector<Oid> m_types;
     PGresult* m_result = nullptr;
     bool m_ran = false;
     int m_row = -1;
@@ -175,18 +186,41 @@ private:
 
 void ignoreNotice(void*, const char*) {}
 
+// Starts a connection to `uri` (status unchecked); nullptr only when memory runs out.
+PGconn* connect(const std::string& uri) {
+    // Keywords before dbname are defaults the URI may override, those after it override the URI: an
+    // unreachable server answers within 5 s unless the URI says otherwise, and the program speaks UTF-8
+    // whatever the login's default.
+    const char* keywords[] = {"connect_timeout", "dbname", "client_encoding", "application_name", nullptr};
+    const char* values[] = {"5", uri.c_str(), "UTF8", "Tavolin", nullptr};
+    return PQconnectdbParams(keywords, values, 1);
+}
+
+// The failed connection's server and database, and libpq's text of the cause.
+StoreError connectionError(PGconn* conn) {
+    const std::string cause = trimmed(PQerrorMessage(conn));
+    const std::string host = PQhost(conn) ? PQhost(conn) : "";
+    const std::string port = PQport(conn) ? PQport(conn) : "";
+    const std::string database = PQdb(conn) ? PQdb(conn) : "";
+    std::string where =
+        host.empty() || host.front() == '/' ? "소켓 " + (host.empty() ? "(기본)" : host) : host;
+    if (!port.empty())
+        where += ", 포트 " + port;
+    return StoreError("데이터베이스 서버에 연결할 수 없습니다.\n서버: " + where +
+                          "\n데이터베이스: " + database + "\n원인: " + cause,
+                      cause,
+                      sqlStateCode(PQconnectionNeedsPassword(conn) ? kPasswordWanted : kConnectFailed));
+}
+
 PostgresEngine::PostgresEngine(const std::string& uri) {
-    // Later keywords override what the URI says: the program speaks UTF-8 whatever the login's default.
-    const char* keywords[] = {"dbname", "client_encoding", "application_name", nullptr};
-    const char* values[] = {uri.c_str(), "UTF8", "Tavolin", nullptr};
-    m_conn = PQconnectdbParams(keywords, values, 1);
+    m_conn = connect(uri);
     if (!m_conn)
         throw serverError(kConnectFailed, "out of memory");
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        std::string detail = trimmed(PQerrorMessage(m_conn));
+        StoreError error = connectionError(m_conn);
         PQfinish(m_conn);
         m_conn = nullptr;
-        throw serverError(kConnectFailed, std::move(detail));
+        throw error;
     }
     // Notices (a ROLLBACK with nothing to undo, …) would otherwise go to standard error.
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
@@ -267,8 +301,13 @@ bool PostgresEngine::isReadOnly() const {
 
 PostgresStatement::PostgresStatement(PostgresEngine& db, std::string_view sql) : m_db(db) {
     int count = 0;
-    m_sql = translatePlaceholders(sql, count);
+    std::vector<bool> used;
+    m_sql = translatePlaceholders(sql, count, used);
     m_parameters.resize(static_cast<std::size_t>(count));
+    used.resize(static_cast<std::size_t>(count));
+    m_types.resize(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < used.size(); ++i)
+        m_types[i] = used[i] ? 0 : kText;
 }
 
 void PostgresStatement::bind(int index, const Value& value) {
@@ -285,8 +324,8 @@ void PostgresStatement::run() {
         values.push_back(p ? p->c_str() : nullptr);
     // Every parameter goes as text of an unstated type, so the server reads it as the column or the
     // expression around it needs (a key compared with 번호 as bigint, a name as text).
-    PGresult* result = PQexecParams(m_db.handle(), m_sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                    values.data(), nullptr, nullptr, 0);
+    PGresult* result = PQexecParams(m_db.handle(), m_sql.c_str(), static_cast<int>(values.size()),
+                                    m_types.data(), values.data(), nullptr, nullptr, 0);
     m_db.check(result);
     m_result = result;
     m_ran = true;
@@ -368,6 +407,52 @@ Value PostgresStatement::column(int index) const {
 
 std::unique_ptr<DatabaseEngine> openPostgres(const std::string& uri) {
     return std::make_unique<PostgresEngine>(uri);
+}
+
+bool isServerLocation(std::string_view location) {
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
+}
+
+std::string shownLocation(const std::string& location) {
+    if (!isServerLocation(location))
+        return location;
+    std::string shown = location;
+    // postgresql://user:password@host…: the user info ends at the last '@' before the path or the query.
+    const std::size_t authority = shown.find("://") + 3;
+    const std::size_t authorityEnd = std::min(shown.find('/', authority), shown.find('?', authority));
+    const std::size_t at = shown.rfind('@', authorityEnd);
+    if (at != std::string::npos && at >= authority) {
+        const std::size_t colon = shown.find(':', authority);
+        if (colon < at)
+            shown.erase(colon, at - colon);
+    }
+    const std::size_t query = shown.find('?');
+    if (query != std::string::npos) {
+        std::string kept;
+        for (std::size_t start = query + 1; start <= shown.size();) {
+            const std::size_t end = std::min(shown.find('&', start), shown.size());
+            const std::string parameter = shown.substr(start, end - start);
+            if (!parameter.empty() && !parameter.starts_with("password="))
+                kept += (kept.empty() ? "?" : "&") + parameter;
+            start = end + 1;
+        }
+        shown = shown.substr(0, query) + kept;
+    }
+    return shown;
+}
+
+std::optional<ServerConnection> serverConnection(Database& db) {
+    const auto* engine = dynamic_cast<const PostgresEngine*>(&db.engine());
+    if (!engine)
+        return std::nullopt;
+    PGconn* conn = engine->handle();
+    ServerConnection connection;
+    connection.host = PQhost(conn) ? PQhost(conn) : "";
+    connection.port = PQport(conn) ? PQport(conn) : "";
+    connection.database = PQdb(conn) ? PQdb(conn) : "";
+    connection.user = PQuser(conn) ? PQuser(conn) : "";
+    connection.socket = connection.host.empty() || connection.host.front() == '/';
+    return connection;
 }
 
 int sqlStateCode(std::string_view sqlState) {

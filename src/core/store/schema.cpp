@@ -4,6 +4,7 @@
 #include "core/nutrition/rationtext.h"
 #include "core/store/database.h"
 #include "core/store/defaultcatalogue.h"
+#include "core/store/postgres.h"
 #include "core/store/sqlite.h"
 #include "core/store/tables.h"
 #include "core/text.h"
@@ -38,7 +39,7 @@ void addColumnsOf(Database& db, int version) {
         for (const auto& column : table.columns)
             if (column.since == version && !hasColumn(db, table.name, column.name))
                 db.exec(std::string("ALTER TABLE ") + quoteIdentifier(table.name) + " ADD COLUMN " +
-                        columnDefinition(table, column, SqlDialect::Sqlite));
+                        columnDefinition(table, column, db.dialect()));
     }
 }
 
@@ -46,7 +47,7 @@ void addColumnsOf(Database& db, int version) {
 void createTablesOf(Database& db, int version) {
     for (const auto& table : storeTables())
         if (table.since == version && tableColumns(db, table.name).empty())
-            for (const auto& sql : createStatements(table, SqlDialect::Sqlite))
+            for (const auto& sql : createStatements(table, db.dialect()))
                 db.exec(sql);
 }
 
@@ -203,6 +204,8 @@ int storedSchemaVersion(Database& db) {
         if (version.step())
             return static_cast<int>(toInt(version.column(0)));
     }
+    if (db.dialect() != SqlDialect::Sqlite)
+        return 0;
     Statement version = db.prepare("PRAGMA user_version");
     return version.step() ? static_cast<int>(toInt(version.column(0))) : 0;
 }
@@ -216,7 +219,83 @@ void setSchemaVersion(Database& db, int version) {
     Statement insert = db.prepare("INSERT INTO \"스키마\" (\"버전\") VALUES (?1)");
     insert.bind(1, std::int64_t{version});
     insert.step();
-    db.exec("PRAGMA user_version = " + std::to_string(version));
+    if (db.dialect() == SqlDialect::Sqlite)
+        db.exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+constexpr const char* kReaderRole = "tavolin_reader";
+constexpr const char* kEditorRole = "tavolin_editor";
+
+// Several programs may start on one server stable at once: the first to lock 스키마 migrates, the others
+// wait for it and then find the layout current (false). Runs inside the migration's transaction.
+bool lockServerLayout(Database& db, int versionSeen) {
+    db.exec("LOCK TABLE \"스키마\" IN EXCLUSIVE MODE");
+    return storedSchemaVersion(db) == versionSeen;
+}
+
+bool roleExists(Database& db, const char* role) {
+    Statement select = db.prepare("SELECT 1 FROM pg_roles WHERE rolname = ?1");
+    select.bind(1, std::string(role));
+    return select.step();
+}
+
+// The two group roles of a server stable: tavolin_reader reads every table, tavolin_editor reads and
+// writes them and draws new keys. A person gets one of them by GRANT (see the README); the program never
+// makes logins. Roles are the server's, shared by its databases, so an existing one is reused; with
+// `createMissing` false a missing role is left out (a layout added to by a later version).
+void grantStableRoles(Database& db, bool createMissing) {
+    std::vector<const char*> granted;
+    for (const char* role : {kReaderRole, kEditorRole}) {
+        if (roleExists(db, role)) {
+            granted.push_back(role);
+        } else if (createMissing) {
+            try {
+                db.exec(std::string("CREATE ROLE ") + role + " NOLOGIN");
+            } catch (const StoreError& error) {
+                if (sqlState(error) != "42501")
+                    throw;
+                throw StoreError(std::string("서버에 역할 ") + role +
+                                     "을(를) 만들 권한이 없습니다. 관리자가 CREATE ROLE " + role +
+                                     " NOLOGIN; 으로 만든 뒤 다시 하십시오.",
+                                 error.detail(), error.code());
+            }
+            granted.push_back(role);
+        }
+    }
+    std::string tables;
+    std::vector<std::string> sequences;
+    for (const auto& table : storeTables()) {
+        tables += (tables.empty() ? "" : ", ") + quoteIdentifier(table.name);
+        if (!table.generatedKey)
+            continue;
+        Statement sequence = db.prepare("SELECT pg_get_serial_sequence(?1, ?2)");
+        sequence.bind(1, quoteIdentifier(table.name)).bind(2, std::string(table.generatedKey));
+        if (sequence.step() && !isNull(sequence.column(0)))
+            sequences.push_back(toText(sequence.column(0)));
+    }
+    std::string schema;
+    {
+        Statement current = db.prepare("SELECT current_schema()");
+        current.step();
+        schema = quoteIdentifier(toText(current.column(0)));
+    }
+    for (const char* role : granted) {
+        const bool editor = std::string_view(role) == kEditorRole;
+        db.exec("GRANT USAGE ON SCHEMA " + schema + " TO " + role);
+        db.exec(std::string("GRANT ") + (editor ? "SELECT, INSERT, UPDATE, DELETE" : "SELECT") + " ON " +
+                tables + " TO " + role);
+        if (editor)
+            for (const auto& sequence : sequences)
+                db.exec("GRANT USAGE ON SEQUENCE " + sequence + " TO " + role);
+    }
+}
+
+// Whether the database holds any table of a stable (a server database may hold other things, or nothing).
+bool holdsStable(Database& db) {
+    for (const auto& table : storeTables())
+        if (!tableColumns(db, table.name).empty())
+            return true;
+    return false;
 }
 
 // Brings an older file up to kSchemaVersion, all steps in one transaction. Each step adds what its version
@@ -229,6 +308,8 @@ void migrate(Database& db, MigrationReport* report) {
     if (version == kSchemaVersion)
         return;
     Transaction transaction(db);
+    if (db.dialect() == SqlDialect::Postgres && !lockServerLayout(db, version))
+        return; // another program brought the layout up to date first
     // Version 0 (the right tables, made before versions were kept) and version 1: the delivered feeds among
     // their records gain what the delivered catalogue knows of them.
     if (version < 2) {
@@ -255,6 +336,8 @@ void migrate(Database& db, MigrationReport* report) {
         createTablesOf(db, 5);
         moveSavedRations(db, report);
     }
+    if (db.dialect() == SqlDialect::Postgres)
+        grantStableRoles(db, false);
     setSchemaVersion(db, kSchemaVersion);
     transaction.commit();
 }
@@ -312,7 +395,7 @@ void requireLayout(Database& db, int version) {
 void createSchema(Database& db) {
     Transaction transaction(db);
     for (const auto& table : storeTables())
-        for (const auto& sql : createStatements(table, SqlDialect::Sqlite))
+        for (const auto& sql : createStatements(table, db.dialect()))
             db.exec(sql);
     setSchemaVersion(db, kSchemaVersion);
     transaction.commit();
@@ -324,9 +407,53 @@ void validateSchema(Database& db) {
     requireLayout(db, storedSchemaVersion(db) >= 3 ? 3 : 1);
 }
 
+namespace {
+
+constexpr const char* kNoStableOnServer =
+    "서버의 데이터베이스에 Tavolin 목장 자료가 없습니다. 새 목장은 tavolin --database 주소 "
+    "--create-data-file 로 만듭니다.";
+
+// A stable on a server: no lock, because several programs work on it at once, and no daily backup,
+// because the server's data is not a file beside the program: its administrator backs it up (or copies
+// it into a data file with the program). Migrations run in one transaction, as on a file.
+std::unique_ptr<Database> openServerStore(const std::string& uri, MigrationReport* report) {
+    auto db = std::make_unique<Database>(openPostgres(uri));
+    if (!holdsStable(*db))
+        throw StoreError(kNoStableOnServer);
+    if (db->isReadOnly())
+        throw StoreError("서버의 데이터베이스에 쓸 수 없습니다(읽기 전용).");
+    validateSchema(*db);
+    migrate(*db, report);
+    requireLayout(*db, kSchemaVersion);
+    return db;
+}
+
+} // namespace
+
+bool createServerStable(const std::string& uri) {
+    Database db(openPostgres(uri));
+    Transaction transaction(db);
+    // Two programs creating the same stable at once: the second waits here and then finds it made.
+    db.exec("SELECT pg_advisory_xact_lock(hashtext('tavolin-create-stable'))");
+    if (holdsStable(db))
+        return false;
+    try {
+        createSchema(db);
+        insertDefaultContent(db);
+        grantStableRoles(db, true);
+    } catch (const StoreError& error) {
+        throw StoreError(std::string("서버에 새 목장을 만들 수 없습니다. ") + error.what(), error.detail(),
+                         error.code());
+    }
+    transaction.commit();
+    return true;
+}
+
 std::unique_ptr<Database> openStore(const std::string& pathText,
                                     const std::function<void(Database&)>& beforeMigration,
                                     MigrationReport* report) {
+    if (isServerLocation(pathText))
+        return openServerStore(pathText, report);
     const std::filesystem::path path(pathText);
     std::error_code error;
     const bool exists = std::filesystem::exists(path, error);
@@ -401,6 +528,20 @@ std::unique_ptr<Database> openReadOnlyRecovered(const std::string& path) {
 } // namespace
 
 std::unique_ptr<Database> openForReading(const std::string& path) {
+    if (isServerLocation(path)) {
+        auto db = std::make_unique<Database>(openPostgres(path));
+        if (!holdsStable(*db))
+            throw StoreError(kNoStableOnServer);
+        validateSchema(*db);
+        const int version = storedSchemaVersion(*db);
+        if (version > kSchemaVersion)
+            throw StoreError("이 프로그램보다 새로운 버전에서 만든 목장입니다.");
+        // An export only reads; the layout is brought up to date by the first program that opens it.
+        if (version < kSchemaVersion)
+            throw StoreError("이전 버전의 프로그램이 만든 목장입니다. 이 버전의 Tavolin 창을 한 번 열면 "
+                             "새 형식으로 바뀝니다.");
+        return db;
+    }
     auto file = openReadOnlyRecovered(path);
     validateSchema(*file);
     const int version = storedSchemaVersion(*file);

@@ -31,7 +31,9 @@ void createSchema(Database& db);
 // Throws StoreError (a Korean sentence) when a table or a column the program uses is missing.
 void validateSchema(Database& db);
 
-// Opens the stable's database file. A file that does not exist is created with the tables, the
+// Opens the stable's database file, or the stable on a server when `path` is a connection URI (see
+// isServerLocation; a server database without a stable is refused: createServerStable makes one, and no
+// backup or lock is taken there). A file that does not exist is created with the tables, the
 // delivered feed catalogue and the help text; an existing file is checked (a SQLite database, writable,
 // every table and column present) and migrated to kSchemaVersion. `beforeMigration`, when given, runs on
 // the file after the checks and before any migration (the daily backup, so that it holds the
@@ -40,6 +42,13 @@ void validateSchema(Database& db);
 std::unique_ptr<Database> openStore(const std::string& path,
                                     const std::function<void(Database&)>& beforeMigration = {},
                                     MigrationReport* report = nullptr);
+
+// Makes a stable in the empty server database that `uri` (a libpq connection URI) names: the tables,
+// the delivered feed catalogue and help text, and the group roles tavolin_reader and tavolin_editor
+// (created when the server has none, which takes a login allowed to create roles) with their rights on
+// the tables. All or nothing. False when the database holds a stable already (it is left as it is).
+// Throws StoreError.
+bool createServerStable(const std::string& uri);
 
 // The layout version the database records.
 int storedSchemaVersion(Database& db);

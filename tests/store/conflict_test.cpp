@@ -219,25 +219,10 @@ protected:
     Stable m_stable{GetParam()};
 };
 
-// A ration save as a program makes it: the counter read with the load, the claim, the ration's counter
-// raised and a history row added, in one transaction. On a file the whole 사양등록 runs; a server's
-// copy of it raises the counter and adds the row with the same claim.
-CheckedWrite saveAt(Database& db, Engine engine, std::int64_t horse, std::int64_t loaded, int saver) {
-    if (engine == Engine::Sqlite)
-        return saveLoadedRation(db, horse, "", snapshotOf("saver", std::to_string(saver)), loaded);
-    Transaction transaction(db);
-    const Claim claim = claimRation(db, horse, loaded);
-    if (claim != Claim::Held)
-        return claim == Claim::Moved ? CheckedWrite::ChangedElsewhere : CheckedWrite::Gone;
-    Statement raise = db.prepare("UPDATE \"개체\" SET \"사양버전\" = \"사양버전\" + 1 WHERE \"번호\" = ?1");
-    raise.bind(1, horse);
-    raise.step();
-    HistoryRow row;
-    row.savedAt = "2025-01-01 00:00:00";
-    row.feeds = std::to_string(saver);
-    insertHistoryRow(db, horse, row);
-    transaction.commit();
-    return CheckedWrite::Written;
+// A ration save as a program makes it: the counter read with the load, then the whole 사양등록 (claim,
+// ration rows, counter raised, history row) in one transaction.
+CheckedWrite saveAt(Database& db, std::int64_t horse, std::int64_t loaded, int saver) {
+    return saveLoadedRation(db, horse, "", snapshotOf("saver", std::to_string(saver)), loaded);
 }
 
 TEST_P(ManyPrograms, EightProgramsSavingLoseNoSave) {
@@ -262,7 +247,7 @@ TEST_P(ManyPrograms, EightProgramsSavingLoseNoSave) {
                                             std::pair{shared, &sharedTally}}) {
                     try {
                         const std::int64_t loaded = readHorseCounters(*db, horse)->ration;
-                        const CheckedWrite written = saveAt(*db, GetParam(), horse, loaded, p);
+                        const CheckedWrite written = saveAt(*db, horse, loaded, p);
                         ++(written == CheckedWrite::Written ? tally->applied : tally->refused);
                     } catch (const StoreError& error) {
                         // A data file serves one program (its lock file): eight writing at once may wait
@@ -330,10 +315,6 @@ TEST_P(ManyPrograms, TwoProgramsRegisteringOneNumberOrFeedNameAtOnceLetExactlyOn
                 }
                 transaction.commit();
             }
-            // The catalogue's insert does not run on a server yet (its parameters' types): the feed
-            // names race on a data file only, until it does.
-            if (GetParam() == Engine::Postgres)
-                return;
             FeedEntry feed;
             feed.name = feedName;
             const FeedWriteOutcome outcome = registerFeedRecord(db, feed).outcome;
@@ -352,10 +333,8 @@ TEST_P(ManyPrograms, TwoProgramsRegisteringOneNumberOrFeedNameAtOnceLetExactlyOn
         other.join();
         EXPECT_EQ(horsesAdded, 1);
         EXPECT_EQ(horsesRefused, 1);
-        if (GetParam() == Engine::Sqlite) {
-            EXPECT_EQ(feedsAdded, 1);
-            EXPECT_EQ(feedsRefused, 1);
-        }
+        EXPECT_EQ(feedsAdded, 1);
+        EXPECT_EQ(feedsRefused, 1);
     }
     EXPECT_EQ(count(m_stable.db(), "SELECT count(*) FROM \"개체\""), kRounds);
 }

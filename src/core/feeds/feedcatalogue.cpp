@@ -6,6 +6,7 @@
 #include "core/store/catalogue.h"
 #include "core/store/database.h"
 #include "core/store/rations.h"
+#include "core/store/versions.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -222,6 +223,8 @@ FeedWriteResult registerFeedRecord(Database& db, const FeedEntry& entry) {
         return result;
     }
     Transaction transaction(db);
+    // Another program adding the same name at this moment waits here, and then finds it taken.
+    lockRegistration(db);
     if (nameTaken(readFeedKeys(db), trimmed(entry.name), {})) {
         result.outcome = FeedWriteOutcome::DuplicateName;
         return result;
@@ -240,7 +243,8 @@ int appendFeedRecords(Database& db, const std::vector<FeedEntry>& entries) {
     return static_cast<int>(entries.size());
 }
 
-FeedWriteResult modifyFeedRecords(Database& db, std::string_view key, const FeedEntry& entry) {
+FeedWriteResult modifyFeedRecords(Database& db, std::string_view key, const FeedEntry& entry,
+                                  const std::optional<LoadedFeed>& loaded) {
     FeedWriteResult result;
     if (trimmed(entry.name).empty()) {
         result.outcome = FeedWriteOutcome::EmptyName;
@@ -249,6 +253,11 @@ FeedWriteResult modifyFeedRecords(Database& db, std::string_view key, const Feed
     const std::string_view name = trimmed(key);
 
     Transaction transaction(db);
+    lockRegistration(db);
+    if (loaded && claimFeed(db, loaded->key, loaded->version) != Claim::Held) {
+        result.outcome = FeedWriteOutcome::ChangedElsewhere;
+        return result;
+    }
     const auto feeds = readFeedKeys(db);
     const std::string_view newName = trimmed(entry.name);
     if (newName != name && nameTaken(feeds, newName, name)) {

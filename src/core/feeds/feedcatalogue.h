@@ -43,6 +43,9 @@ struct FeedRecord {
     // The most that may be fed a day, kg as fed (a supplement's label amount); empty: no maximum.
     std::optional<double> dailyMaximumKg;
     bool badStoredValue = false;
+    // The counter of the record's writes (사료.버전): a 수정 refuses to overwrite another program's write
+    // made since the record was read.
+    std::int64_t version = 0;
 
     double kindCode() const { return values[0]; }
     // Nutrient at catalogue position i + 1 (i from 0 to 20).
@@ -150,6 +153,8 @@ enum class FeedWriteOutcome {
     NotFound,      // no record carries the key name; nothing written
     RefusedFixed,  // only 고정 records carry the key name; nothing written
     DuplicateName, // another feed already carries the new name; nothing written
+    // the record the editor loaded was written by another program since (or deleted); nothing written
+    ChangedElsewhere,
 };
 
 struct FeedWriteResult {
@@ -171,8 +176,14 @@ int appendFeedRecords(Database& db, const std::vector<FeedEntry>& entries);
 // Rewrites every record whose 사료명 equals the trimmed `key` with `entry` (so a different name renames
 // it). 고정 records are never changed. A new name that a feed not carrying `key` already has is refused
 // (DuplicateName); several records that already share `key` (older files) are still rewritten together.
-// One transaction.
-FeedWriteResult modifyFeedRecords(Database& db, std::string_view key, const FeedEntry& entry);
+// With `loaded` (the record a look-up loaded into the editor and the counter it had), a record another
+// program wrote or deleted since is not overwritten (ChangedElsewhere). One transaction.
+struct LoadedFeed {
+    std::int64_t key = 0;     // 사료.번호
+    std::int64_t version = 0; // 사료.버전 as read
+};
+FeedWriteResult modifyFeedRecords(Database& db, std::string_view key, const FeedEntry& entry,
+                                  const std::optional<LoadedFeed>& loaded = std::nullopt);
 
 // What deleteFeedRecord would do for `name`, for the question asked before it: the outcome it would have
 // (Written when a record would be deleted) and the number of saved rations that would lose the feed.

@@ -4,6 +4,7 @@
 #include "core/nutrition/nutrients.h"
 #include "core/store/catalogue.h"
 #include "core/store/database.h"
+#include "core/store/versions.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -351,8 +352,18 @@ FeedImportResult applyFeedImport(Database& db, const std::vector<ImportPlanRow>&
                                  SameNameChoice choice) {
     FeedImportResult result;
     Transaction transaction(db);
-    // The plan checked the new names against the catalogue and each other: they are added with one
-    // statement, without reading the table again for each row.
+    // The plan checked the new names against the catalogue as it was read; another program may have
+    // added one of them since. Under the registration lock the names are looked at once more, in one
+    // read, and the rows are then added with one statement.
+    lockRegistration(db);
+    std::unordered_set<std::string> taken;
+    for (const FeedKey& feed : readFeedKeys(db))
+        taken.insert(feed.name);
+    for (const auto& item : plan)
+        if (item.status == ImportRowStatus::New && taken.count(item.name) > 0)
+            throw StoreError("같은 이름의 사료가 이미 있습니다(가져오는 동안 다른 곳에서 등록되었습니다). "
+                             "사료명: " +
+                             item.name);
     std::vector<FeedEntry> added;
     for (const auto& item : plan) {
         switch (item.status) {

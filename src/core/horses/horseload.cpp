@@ -68,6 +68,8 @@ LoadedHorse readHorseRow(const HorseRecord& row, const Date& today) {
     if (horse.stage == HorseStatus::kLactating)
         horse.lactationMonth = monthOf(foaling, today);
     horse.savedRation = trim(row.savedRation);
+    horse.version = row.version;
+    horse.rationVersion = row.rationVersion;
     return horse;
 }
 

@@ -50,6 +50,10 @@ struct LoadedHorse {
     DateRowTexts foaling;
     DateRowTexts weaning;
     std::string savedRation; // the saved ration, feeds by key in slot order (parseSavedRation); "" when none
+    // The counters of the record's fields and of its saved ration as read: a save names them, and is
+    // refused when another program wrote the horse since (versions.h).
+    std::int64_t version = 0;
+    std::int64_t rationVersion = 0;
 };
 
 // The stage level a load selects for `stage`: the saved level when the stage panel offers it for this

@@ -66,10 +66,12 @@ std::int64_t registerHorse(Database& db, const HorseFields& fields) {
     return id;
 }
 
-bool modifyHorse(Database& db, std::int64_t id, const HorseFields& fields) {
+namespace {
+
+// 수정's writes, inside the caller's transaction.
+bool writeModifiedHorse(Database& db, std::int64_t id, const HorseFields& fields) {
     const long age = storedAgeMonths(fields.birth);
     const StatusFields status = statusOnModify(saveInputs(fields, age), today());
-    Transaction transaction(db);
     const bool found = updateHorseRecord(db, id, registryFields(fields, age, status));
     // The registry rules decide the stage a 수정 stores; a stage saved with the ration that differs from
     // it gives way, with its level, so that the horse is shown as stored.
@@ -77,8 +79,27 @@ bool modifyHorse(Database& db, std::int64_t id, const HorseFields& fields) {
         clearSavedStageUnlessStatus(db, id);
     if (found && fields.body)
         writeBody(db, id, *fields.body);
+    return found;
+}
+
+} // namespace
+
+bool modifyHorse(Database& db, std::int64_t id, const HorseFields& fields) {
+    Transaction transaction(db);
+    const bool found = writeModifiedHorse(db, id, fields);
     transaction.commit();
     return found;
+}
+
+CheckedWrite modifyLoadedHorse(Database& db, std::int64_t id, const HorseFields& fields,
+                               std::int64_t loadedVersion) {
+    Transaction transaction(db);
+    const Claim claim = claimHorseFields(db, id, loadedVersion);
+    if (claim != Claim::Held)
+        return claim == Claim::Moved ? CheckedWrite::ChangedElsewhere : CheckedWrite::Gone;
+    writeModifiedHorse(db, id, fields);
+    transaction.commit();
+    return CheckedWrite::Written;
 }
 
 bool deleteHorse(Database& db, std::int64_t id) {

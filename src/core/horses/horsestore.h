@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/horses/horseentry.h"
+#include "core/store/versions.h"
 
 #include <cstdint>
 #include <string_view>
@@ -23,6 +24,12 @@ std::int64_t registerHorse(Database& db, const HorseFields& fields);
 // breed, and status and pregnancy fields by statusOnModify. False when there is no such record (nothing
 // is written).
 bool modifyHorse(Database& db, std::int64_t id, const HorseFields& fields);
+
+// 수정 of the horse on the screen: as modifyHorse, when the record's fields are still those of counter
+// `loadedVersion` (개체.버전 as the load read it); a horse another program wrote since is not
+// overwritten (ChangedElsewhere, nothing written).
+CheckedWrite modifyLoadedHorse(Database& db, std::int64_t id, const HorseFields& fields,
+                               std::int64_t loadedVersion);
 
 // Deletes the record `id` (삭제) with its 사양이력 and 체중기록 rows; the feeds are not touched. False
 // when there is no such record.

@@ -178,6 +178,17 @@ bool saveRationWithHistory(Database& db, std::int64_t id, std::string_view ratio
     return true;
 }
 
+CheckedWrite saveLoadedRation(Database& db, std::int64_t id, std::string_view rationText,
+                              const RationSnapshot& snapshot, std::int64_t loadedVersion) {
+    Transaction transaction(db);
+    const Claim claim = claimRation(db, id, loadedVersion);
+    if (claim != Claim::Held)
+        return claim == Claim::Moved ? CheckedWrite::ChangedElsewhere : CheckedWrite::Gone;
+    const bool written = saveRationWithHistory(db, id, rationText, snapshot);
+    transaction.commit();
+    return written ? CheckedWrite::Written : CheckedWrite::Gone;
+}
+
 std::vector<HistoryEntry> rationHistory(Database& db, std::int64_t horseId) {
     return rationHistoryPage(db, horseId, static_cast<std::size_t>(INT64_MAX));
 }

@@ -3,6 +3,8 @@
 #include "core/nutrition/requirements.h"
 #include "core/nutrition/supply.h"
 
+#include "core/store/versions.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,10 +60,15 @@ RationSnapshot snapshotRation(Database& db, int stage, int stageLevel, double bo
                               const std::vector<RationSlot>& slots, const NutrientVector& requirement,
                               const NutrientVector& supply);
 
-// 사양등록 with its history: stores the ration text in 특이사항 of the record `id` and adds one 사양이력
-// row at nowText(), in one transaction. False when there is no such record (nothing is written).
+// 사양등록 with its history: stores the ration text as the saved ration of the record `id` and adds one
+// 사양이력 row at nowText(), in one transaction. False when there is no such record (nothing is written).
 bool saveRationWithHistory(Database& db, std::int64_t id, std::string_view rationText,
                            const RationSnapshot& snapshot);
+// 사양등록 of the ration on the screen: as saveRationWithHistory, when the stored ration is still that of
+// counter `loadedVersion` (사양버전 as the load read it); a ration another program saved since is not
+// overwritten (ChangedElsewhere, nothing written). Their save keeps its own 사양이력 row.
+CheckedWrite saveLoadedRation(Database& db, std::int64_t id, std::string_view rationText,
+                              const RationSnapshot& snapshot, std::int64_t loadedVersion);
 
 // The horse's 사양이력, newest first: all of it, or at most `limit` rows older than the row `before` (a
 // page of a long history, so that a list reads only what it shows).

@@ -26,8 +26,9 @@ Value optionalValue(const std::optional<double>& value) {
 
 // The columns of 사료 a FeedRecord is read from, as a SELECT list ("번호, 사료명, …, 미분석").
 const std::string& feedRecordColumns() {
-    static const std::string columns = "\"번호\", \"사료명\", \"사료종류\", " + nutrientColumnList() +
-                                       ", \"고정\", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\"";
+    static const std::string columns =
+        "\"번호\", \"사료명\", \"사료종류\", " + nutrientColumnList() +
+        ", \"고정\", \"건물\", \"전분\", \"단가\", \"미분석\", \"일일최대\", \"버전\"";
     return columns;
 }
 
@@ -45,6 +46,7 @@ FeedRecord feedRecordFromRow(const Statement& row) {
     record.starch = storedStarch(row.column(kFixedColumn + 2), &bad);
     record.price = storedPrice(row.column(kFixedColumn + 3), &bad);
     record.dailyMaximumKg = storedDailyMaximum(row.column(kFixedColumn + 5), &bad);
+    record.version = toInt(row.column(kFixedColumn + 6));
     const auto marks = parseUnknownNutrients(toText(row.column(kFixedColumn + 4)));
     record.unknown = marks.unknown;
     record.badStoredValue = bad || !marks.badName.empty();

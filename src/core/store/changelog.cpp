@@ -301,6 +301,17 @@ std::optional<ChangeStamp> readLastChange(Database& db, std::string_view target,
     return stampOf(select);
 }
 
+std::string changedElsewhereLine(Database& db, std::string_view target, std::int64_t key) {
+    std::string line = "이 화면에 불러온 뒤 다른 곳에서 저장했습니다";
+    try {
+        if (const auto stamp = readLastChange(db, target, key))
+            return line + ": " + stamp->user + ", " + stamp->when;
+    } catch (const StoreError&) {
+        // Who and when only add to the question; it is asked without them.
+    }
+    return line + ".";
+}
+
 std::vector<ChangeRecord> readChangeLog(Database& db) {
     Statement select = db.prepare("SELECT \"번호\", \"일시\", \"사용자\", \"대상\", \"키\", \"내용\" FROM "
                                   "\"변경기록\" ORDER BY \"번호\"");

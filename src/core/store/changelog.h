@@ -40,6 +40,11 @@ struct ChangeStamp {
 // there is none. Throws StoreError.
 std::optional<ChangeStamp> readLastChange(Database& db, std::string_view target, std::int64_t key);
 
+// The line a question about a save made elsewhere names it with: "이 화면에 불러온 뒤 다른 곳에서
+// 저장했습니다: 누가, 언제" from the newest log row of `key` in `target`; without one (or when the log
+// cannot be read), the sentence without who and when. Never throws.
+std::string changedElsewhereLine(Database& db, std::string_view target, std::int64_t key);
+
 // One row of the log.
 struct ChangeRecord {
     std::int64_t number = 0;

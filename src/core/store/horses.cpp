@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kHorseColumns =
     "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", \"임신시도\", "
     "\"종부일1\", \"분만일\", \"이유일\", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", "
-    "\"사양수준\", \"마방\" FROM \"개체\"";
+    "\"사양수준\", \"마방\", \"버전\", \"사양버전\" FROM \"개체\"";
 
 HorseRecord horseRecord(const Statement& select) {
     HorseRecord horse;
@@ -35,6 +35,8 @@ HorseRecord horseRecord(const Statement& select) {
     horse.savedStage = select.column(14);
     horse.savedLevel = select.column(15);
     horse.stall = select.column(16);
+    horse.version = toInt(select.column(17));
+    horse.rationVersion = toInt(select.column(18));
     return horse;
 }
 

@@ -36,6 +36,10 @@ struct HorseRecord {
     Value savedLevel;        // 사양수준
     Value stall;             // 마방
     std::string savedRation; // the saved ration text (readSavedRation); "" when none
+    // The counters of the record's writes (버전: the fields, 사양버전: the saved ration), for a save to
+    // tell whether another program wrote the horse since it was read (versions.h).
+    std::int64_t version = 0;
+    std::int64_t rationVersion = 0;
 };
 
 // Reads the record `id`; empty when there is none. Throws StoreError.

@@ -31,6 +31,12 @@ QString buttonText(Answer answer) {
         return QStringLiteral("저장 안 함");
     case Answer::Cancel:
         return QStringLiteral("취소");
+    case Answer::LoadTheirs:
+        return QStringLiteral("저장된 것 불러오기");
+    case Answer::ApplyMine:
+        return QStringLiteral("내 변경만 덧붙여 저장");
+    case Answer::SaveMine:
+        return QStringLiteral("내 것으로 저장");
     }
     return {};
 }
@@ -47,6 +53,10 @@ QMessageBox::ButtonRole buttonRole(Answer answer) {
         return QMessageBox::DestructiveRole;
     case Answer::Cancel:
         return QMessageBox::RejectRole;
+    case Answer::LoadTheirs:
+    case Answer::ApplyMine:
+    case Answer::SaveMine:
+        return QMessageBox::ActionRole;
     }
     return QMessageBox::NoRole;
 }

@@ -31,6 +31,10 @@ enum class Answer {
     Save,    // 저장
     Discard, // 저장 안 함
     Cancel,  // 취소
+    // A save that found another program's save of the same data since the load.
+    LoadTheirs, // 저장된 것 불러오기
+    ApplyMine,  // 내 변경만 덧붙여 저장
+    SaveMine,   // 내 것으로 저장
 };
 
 // Asks `text` in a modal box offering `answers` (in that order) and gives the one chosen; `fallback` is

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/nutrition/nutrients.h"
+#include "core/text.h"
 #include "gui/app/messages.h"
 
 #include <QButtonGroup>
@@ -225,7 +226,15 @@ int FeedEditor::chosenKind() const {
     return chosen < 0 ? 2 : chosen;
 }
 
+std::optional<LoadedFeed> FeedEditor::loadedFeed(std::string_view key) const {
+    if (!m_loadedFeed || m_loadedName != trimmed(key))
+        return std::nullopt;
+    return m_loadedFeed;
+}
+
 void FeedEditor::clear() {
+    m_loadedFeed.reset();
+    m_loadedName.clear();
     m_search->clear();
     m_name->clear();
     for (auto* box : m_nutrients)
@@ -239,6 +248,8 @@ void FeedEditor::clear() {
 }
 
 void FeedEditor::showFeed(const FeedRecord& feed, const QString& name) {
+    m_loadedFeed = LoadedFeed{feed.key, feed.version};
+    m_loadedName = feed.name;
     std::array<double, 21> loaded{};
     for (std::size_t i = 0; i < m_nutrients.size(); ++i) {
         loaded[i] = feed.nutrient(i);

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 
 class QButtonGroup;
 class QGridLayout;
@@ -46,6 +48,9 @@ public:
     void showFeed(const FeedRecord& feed, const QString& name);
     // Whether the boxes hold values a look-up loaded (and no clear since).
     bool holdsLoadedFeed() const { return m_loaded.has_value(); }
+    // The record the last look-up showed and the counter it had, when its name is the trimmed `key` (the
+    // record a 수정 of that key rewrites); empty otherwise.
+    std::optional<LoadedFeed> loadedFeed(std::string_view key) const;
 
     // The editor read for writing; `keepLoaded` keeps the look-up's stored value in every nutrient box
     // the user has not edited since (see readNutrientBox).
@@ -81,6 +86,8 @@ private:
     std::optional<std::array<double, 21>> m_loaded;
     // The added fields of that record, kept at full precision for boxes the user has not edited.
     std::array<std::optional<double>, 4> m_loadedAdded{};
+    std::optional<LoadedFeed> m_loadedFeed;
+    std::string m_loadedName;
 };
 
 // A command button of the feed window: `name` as objectName, never the default button, at least 88 px wide.

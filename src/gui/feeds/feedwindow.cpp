@@ -1,7 +1,9 @@
 #include "gui/feeds/feedwindow.h"
 
 #include "core/numbers.h"
+#include "core/store/changelog.h"
 #include "core/store/database.h"
+#include "core/store/versions.h"
 #include "core/text.h"
 #include "gui/app/messages.h"
 #include "gui/feeds/feededitor.h"
@@ -317,6 +319,9 @@ void FeedWindow::searchFeed() {
 
 namespace {
 
+// The first words of the question a 수정 asks when another program wrote the feed since it was shown.
+const QString kFeedChangedElsewhere = QStringLiteral("다른 곳에서 이 사료가 바뀌었습니다.");
+
 const QString kDuplicateName =
     QStringLiteral("같은 이름의 사료가 이미 있습니다. 다른 이름을 입력하시기 바랍니다.\n사료명: %1");
 
@@ -343,6 +348,7 @@ void FeedWindow::registerFeed() {
         case FeedWriteOutcome::Written:
         case FeedWriteOutcome::NotFound:
         case FeedWriteOutcome::RefusedFixed:
+        case FeedWriteOutcome::ChangedElsewhere:
             break;
         }
     } catch (const StoreError& error) {
@@ -362,12 +368,40 @@ void FeedWindow::modifyFeed() {
     if (!m_editor->readAddedBoxes(QStringLiteral("수정"), entry, true))
         return;
     const std::string key = m_editor->searchBox()->text().toStdString();
+    std::optional<LoadedFeed> loaded = m_editor->loadedFeed(key);
     FeedWriteResult result;
-    try {
-        result = modifyFeedRecords(database(), key, entry);
-    } catch (const StoreError& error) {
-        showStoreFailure(this, QStringLiteral("사료를 수정하지 못했습니다."), error);
-        return;
+    for (;;) {
+        try {
+            result = modifyFeedRecords(database(), key, entry, loaded);
+            if (result.outcome != FeedWriteOutcome::ChangedElsewhere)
+                break;
+            // Another program wrote the feed since it was shown, or deleted it: its counter now, for
+            // "save mine".
+            const std::optional<std::int64_t> now = readFeedCounter(database(), loaded->key);
+            if (!now) {
+                showMessage(this, QStringLiteral("불러온 사료가 다른 곳에서 삭제되어 수정하지 못했습니다.\n"
+                                                 "사료명: %1")
+                                      .arg(QString::fromStdString(trim(key))));
+                clearFeedEditor();
+                fillFeedGrid();
+                return;
+            }
+            loaded->version = *now;
+        } catch (const StoreError& error) {
+            showStoreFailure(this, QStringLiteral("사료를 수정하지 못했습니다."), error);
+            return;
+        }
+        const Answer answer = askQuestion(
+            this,
+            QStringLiteral("%1\n사료명: %2\n%3\n\n저장된 것 불러오기: 저장된 사료를 다시 보입니다(화면에서 "
+                           "고친 것은 버립니다).\n내 것으로 저장: 화면의 값을 그대로 저장합니다.")
+                .arg(kFeedChangedElsewhere, QString::fromStdString(trim(key)),
+                     QString::fromStdString(changedElsewhereLine(database(), "사료", loaded->key))),
+            {Answer::LoadTheirs, Answer::SaveMine, Answer::Cancel}, Answer::Cancel);
+        if (answer == Answer::LoadTheirs)
+            fillFeedGrid();
+        if (answer != Answer::SaveMine)
+            return;
     }
     switch (result.outcome) {
     case FeedWriteOutcome::EmptyName:
@@ -389,6 +423,7 @@ void FeedWindow::modifyFeed() {
                                   .arg(result.records));
         break;
     case FeedWriteOutcome::NotFound:
+    case FeedWriteOutcome::ChangedElsewhere:
         break;
     }
     clearFeedEditor();

@@ -7,6 +7,7 @@
 #include "core/horses/horsestore.h"
 #include "core/nutrition/rationslots.h"
 #include "core/store/database.h"
+#include "core/store/versions.h"
 #include "core/text.h"
 #include "gui/app/messages.h"
 
@@ -562,6 +563,7 @@ HorseEntryPanel::Written HorseEntryPanel::writeNewHorse(int stagePosition) {
         return Written::Refused;
     try {
         Transaction transaction(m_db);
+        lockRegistration(m_db);
         if (numberTaken(*reading.fields, std::nullopt))
             return Written::Refused;
         tavolin::registerHorse(m_db, *reading.fields);
@@ -576,7 +578,8 @@ HorseEntryPanel::Written HorseEntryPanel::writeNewHorse(int stagePosition) {
     return Written::Done;
 }
 
-HorseEntryPanel::Written HorseEntryPanel::writeHorse(std::int64_t id, int stagePosition) {
+HorseEntryPanel::Written HorseEntryPanel::writeHorse(std::int64_t id, int stagePosition,
+                                                     std::int64_t loadedVersion) {
     EntryReading reading = readModifyEntry(entry(stagePosition));
     if (!reading.ok()) {
         showMessage(this, fromStd(reading.error->message));
@@ -585,12 +588,13 @@ HorseEntryPanel::Written HorseEntryPanel::writeHorse(std::int64_t id, int stageP
     }
     if (!readBody(*reading.fields))
         return Written::Refused;
-    bool found = false;
+    CheckedWrite written = CheckedWrite::Gone;
     try {
         Transaction transaction(m_db);
+        lockRegistration(m_db);
         if (numberTaken(*reading.fields, id))
             return Written::Refused;
-        found = tavolin::modifyHorse(m_db, id, *reading.fields);
+        written = modifyLoadedHorse(m_db, id, *reading.fields, loadedVersion);
         transaction.commit();
     } catch (const StoreError& error) {
         showMessage(this,
@@ -598,7 +602,9 @@ HorseEntryPanel::Written HorseEntryPanel::writeHorse(std::int64_t id, int stageP
                         .arg(QString::fromStdString(error.what())));
         return Written::Refused;
     }
-    if (!found) {
+    if (written == CheckedWrite::ChangedElsewhere)
+        return Written::ChangedElsewhere;
+    if (written == CheckedWrite::Gone) {
         showMessage(this, QStringLiteral("불러온 개체가 더 이상 저장되어 있지 않아 수정하지 못했습니다."));
         return Written::RecordGone;
     }

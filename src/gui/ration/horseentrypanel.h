@@ -71,10 +71,13 @@ public:
     void focusField(EntryField field);
 
     // 개체등록, 수정 and 삭제 on the store, `stagePosition` from the stage list. Each says why when it
-    // cannot write, and moves the focus to a field at fault. A 마번 another horse bears is refused.
-    enum class Written { Refused, Done, RecordGone };
+    // cannot write, and moves the focus to a field at fault. A 마번 another horse bears is refused, also
+    // when another program registers it at the same moment. A 수정 names the counter of the fields as
+    // loaded (`loadedVersion`): a horse another program wrote since is not overwritten (ChangedElsewhere,
+    // nothing said), for the caller to ask about.
+    enum class Written { Refused, Done, RecordGone, ChangedElsewhere };
     Written writeNewHorse(int stagePosition);
-    Written writeHorse(std::int64_t id, int stagePosition);
+    Written writeHorse(std::int64_t id, int stagePosition, std::int64_t loadedVersion);
     // Asks first (예/아니요), naming the horse.
     bool deleteHorse(std::int64_t id);
     // The horse on the entry for a question: "마명: …, 마번: …, 번호: …" (the parts it has).

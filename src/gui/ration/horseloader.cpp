@@ -4,7 +4,9 @@
 #include "core/horses/horseload.h"
 #include "core/horses/horselookup.h"
 #include "core/nutrition/rationtext.h"
+#include "core/store/changelog.h"
 #include "core/store/database.h"
+#include "core/store/versions.h"
 #include "gui/app/messages.h"
 #include "gui/ration/historypanel.h"
 #include "gui/ration/horseentrypanel.h"
@@ -20,6 +22,9 @@ QString storeTrouble(const QString& what, const StoreError& error) {
     return what.arg(QString::fromStdString(error.what()));
 }
 
+// The first words of the question a 수정 asks when another program wrote the horse since its load.
+const QString kHorseChangedElsewhere = QStringLiteral("다른 곳에서 이 말의 사양이 바뀌었습니다.");
+
 } // namespace
 
 HorseLoader::HorseLoader(Database& db, RationWindow& window, HorseSearchPanel& search, HorseEntryPanel& entry,
@@ -30,6 +35,8 @@ void HorseLoader::forgetLoadedHorse() {
     m_loadedId.reset();
     m_storedRation.clear();
     m_storedStageLevel = {-1, -1};
+    m_horseVersion = 0;
+    m_rationVersion = 0;
 }
 
 bool HorseLoader::confirmLeavingEntry(bool newEntryToo) {
@@ -47,8 +54,8 @@ bool HorseLoader::confirmLeavingEntry(bool newEntryToo) {
         askQuestion(&m_window, text, {Answer::Save, Answer::Discard, Answer::Cancel}, Answer::Cancel);
     if (answer != Answer::Save)
         return answer == Answer::Discard;
-    const HorseEntryPanel::Written written = m_loadedId ? m_entry.writeHorse(*m_loadedId, m_window.stage())
-                                                        : m_entry.writeNewHorse(m_window.stage());
+    const HorseEntryPanel::Written written =
+        m_loadedId ? writeLoadedHorse() : m_entry.writeNewHorse(m_window.stage());
     // A refused entry stays on the screen, with the reason said, for the user to put right.
     if (written == HorseEntryPanel::Written::Refused)
         return false;
@@ -208,6 +215,8 @@ void HorseLoader::showLoadedHorse(const LoadedHorse& horse) {
 
     m_savedRation = horse.savedRation;
     m_storedRation = horse.savedRation;
+    m_horseVersion = horse.version;
+    m_rationVersion = horse.rationVersion;
     m_window.setRestoringRation(!horse.savedRation.empty());
 }
 
@@ -257,8 +266,8 @@ void HorseLoader::modifyLoadedHorse() {
     const std::int64_t id = *m_loadedId;
     const bool keepRation = m_window.rationUnsaved();
     const std::vector<RationEntry> onScreen = m_window.rationEntries();
-    const HorseEntryPanel::Written written = m_entry.writeHorse(id, m_window.stage());
-    if (written == HorseEntryPanel::Written::Refused)
+    const HorseEntryPanel::Written written = writeLoadedHorse();
+    if (written == HorseEntryPanel::Written::Refused || written == HorseEntryPanel::Written::ChangedElsewhere)
         return;
     // The list may show the new number; the horse then comes back as stored, with the ration that was
     // on the screen if it had not been saved yet.
@@ -272,6 +281,63 @@ void HorseLoader::modifyLoadedHorse() {
     if (keepRation && m_loadedId == id)
         m_window.restoreRation(onScreen);
     m_entry.setStatus(QStringLiteral("개체 정보를 수정했습니다. %1").arg(m_entry.horseLabel(m_loadedId)));
+}
+
+HorseEntryPanel::Written HorseLoader::writeLoadedHorse() {
+    const std::int64_t id = *m_loadedId;
+    for (;;) {
+        const HorseEntryPanel::Written written = m_entry.writeHorse(id, m_window.stage(), m_horseVersion);
+        if (written != HorseEntryPanel::Written::ChangedElsewhere)
+            return written;
+        const Answer answer = askQuestion(
+            &m_window,
+            QStringLiteral("%1\n%2\n개체 정보: %3\n\n"
+                           "저장된 것 불러오기: 저장된 개체 정보를 다시 불러옵니다(화면에서 고친 개체 정보는 "
+                           "버립니다).\n내 것으로 저장: 화면의 개체 정보를 그대로 저장합니다.")
+                .arg(kHorseChangedElsewhere, m_entry.horseLabel(id),
+                     QString::fromStdString(changedElsewhereLine(m_db, "개체", id))),
+            {Answer::LoadTheirs, Answer::SaveMine, Answer::Cancel}, Answer::Cancel);
+        if (answer == Answer::LoadTheirs) {
+            reloadLoadedHorse();
+            return HorseEntryPanel::Written::ChangedElsewhere;
+        }
+        if (answer != Answer::SaveMine)
+            return HorseEntryPanel::Written::ChangedElsewhere;
+        std::optional<HorseCounters> now;
+        try {
+            now = readHorseCounters(m_db, id);
+        } catch (const StoreError& error) {
+            showMessage(&m_window, storeTrouble(QStringLiteral("개체 자료를 읽지 못해 수정하지 못했습니다.\n"
+                                                               "원인: %1"),
+                                                error));
+            return HorseEntryPanel::Written::Refused;
+        }
+        if (!now) {
+            showMessage(&m_window,
+                        QStringLiteral("불러온 개체가 더 이상 저장되어 있지 않아 수정하지 못했습니다."));
+            return HorseEntryPanel::Written::RecordGone;
+        }
+        m_horseVersion = now->fields;
+    }
+}
+
+void HorseLoader::reloadLoadedHorse() {
+    const std::int64_t id = *m_loadedId;
+    // The ration on the screen stays, unsaved, against the ration counter it was loaded with: a save
+    // of it still asks when the stored one changed too.
+    const bool keepRation = m_window.rationUnsaved();
+    const std::vector<RationEntry> onScreen = m_window.rationEntries();
+    const std::string storedRation = m_storedRation;
+    const std::int64_t rationVersion = m_rationVersion;
+    m_window.resetHorseEntry();
+    m_filteredIds = {id};
+    m_filterActive = true;
+    loadHorse();
+    if (keepRation && m_loadedId == id) {
+        m_storedRation = storedRation;
+        m_rationVersion = rationVersion;
+        m_window.restoreRation(onScreen);
+    }
 }
 
 void HorseLoader::deleteLoadedHorse() {

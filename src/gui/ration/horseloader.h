@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/ration/horseentrypanel.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,6 +53,12 @@ public:
     // The stage and level the loaded horse was shown with on loading; a save sets them.
     std::pair<int, int> storedStageLevel() const { return m_storedStageLevel; }
     void setStoredStageLevel(std::pair<int, int> stageLevel) { m_storedStageLevel = stageLevel; }
+    // The counters of the loaded horse's fields (개체.버전) and saved ration (사양버전) as loaded or last
+    // written by this window: a save names them, so that another program's save since is not overwritten.
+    std::int64_t horseVersion() const { return m_horseVersion; }
+    void setHorseVersion(std::int64_t version) { m_horseVersion = version; }
+    std::int64_t rationVersion() const { return m_rationVersion; }
+    void setRationVersion(std::int64_t version) { m_rationVersion = version; }
     // True from a search with a key or a pick until the horse load that follows; with it off, a load
     // refills the horse list.
     bool filterActive() const { return m_filterActive; }
@@ -62,6 +70,11 @@ private:
     void returnToNewHorseEntry();
     void restoreSavedRation();
     bool confirmLeavingEntry(bool newEntryToo);
+    // 수정 of the loaded horse from the entry; when another program wrote it since the load, asks whether
+    // to load theirs or save the entry anyway.
+    HorseEntryPanel::Written writeLoadedHorse();
+    // Loads the loaded horse again as stored, keeping an unsaved ration on the screen.
+    void reloadLoadedHorse();
 
     Database& m_db;
     RationWindow& m_window;
@@ -76,6 +89,8 @@ private:
     std::string m_savedRation;  // the saved ration about to be restored
     std::string m_storedRation; // the loaded horse's ration as the store holds it
     std::pair<int, int> m_storedStageLevel{-1, -1};
+    std::int64_t m_horseVersion = 0;
+    std::int64_t m_rationVersion = 0;
 };
 
 } // namespace tavolin

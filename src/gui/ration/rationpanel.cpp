@@ -487,7 +487,8 @@ bool RationPanel::showsRation(const std::vector<RationEntry>& saved) const {
     return true;
 }
 
-std::optional<std::string> RationPanel::storeFor(std::int64_t id, const RationSnapshot& snapshot) {
+RationPanel::Stored RationPanel::storeFor(std::int64_t id, const RationSnapshot& snapshot,
+                                          std::int64_t loadedVersion) {
     const std::vector<RationEntry> entries = rationEntries();
     // An amount is kept up to the ";" that ends its entry; one holding ";" could not be read back.
     for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -496,28 +497,37 @@ std::optional<std::string> RationPanel::storeFor(std::int64_t id, const RationSn
                                              "고친 뒤 다시 저장하십시오.")
                                   .arg(m_slotNames[k]->text()));
             m_slotAmounts[k]->setFocus();
-            return std::nullopt;
+            return {};
         }
     }
     if (!amountsReadyToStore())
-        return std::nullopt;
+        return {};
     const std::string text = formatSavedRation(entries, m_feedIds);
-    bool stored = false;
+    CheckedWrite written = CheckedWrite::Gone;
     try {
-        stored = saveRationWithHistory(m_db, id, text, snapshot);
+        written = saveLoadedRation(m_db, id, text, snapshot, loadedVersion);
     } catch (const StoreError& error) {
         showMessage(this, QStringLiteral("사양을 저장하지 못했습니다. 저장된 자료는 바뀌지 않았습니다."
                                          "\n원인: %1")
                               .arg(QString::fromStdString(error.what())));
-        return std::nullopt;
+        return {};
     }
-    if (!stored) {
+    if (written == CheckedWrite::ChangedElsewhere)
+        return {Stored::Result::ChangedElsewhere, text};
+    if (written == CheckedWrite::Gone) {
         showMessage(this,
                     QStringLiteral("불러온 개체가 더 이상 저장되어 있지 않아 사양을 저장하지 못했습니다."));
-        return std::nullopt;
+        return {};
     }
     showMessage(this, QStringLiteral("정상적으로 저장이 되었습니다."));
-    return text;
+    return {Stored::Result::Stored, text};
+}
+
+QString RationPanel::feedNameOfKey(std::int64_t key) const {
+    const auto found = std::find(m_feedIds.begin(), m_feedIds.end(), key);
+    if (found == m_feedIds.end())
+        return QStringLiteral("사료 번호 %1").arg(key);
+    return QString::fromStdString(m_feedNames[static_cast<std::size_t>(found - m_feedIds.begin())]);
 }
 
 void RationPanel::addBelowCommands(QWidget* widget) {

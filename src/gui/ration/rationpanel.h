@@ -90,8 +90,15 @@ public:
     // plausible daily ration. True when the ration may be stored.
     bool amountsReadyToStore();
     // 사양등록 for the horse `id`: checks the amounts, stores the ration text with its history row
-    // (`snapshot`) and confirms, or says why not. The text stored, or nothing when it was not stored.
-    std::optional<std::string> storeFor(std::int64_t id, const RationSnapshot& snapshot);
+    // (`snapshot`) when the stored ration is still the one of counter `loadedVersion`, and confirms, or
+    // says why not. A ration another program saved since is left to the caller to ask about.
+    struct Stored {
+        enum class Result { Stored, NotStored, ChangedElsewhere } result = Result::NotStored;
+        std::string text; // the ration text stored, or that the screen holds (ChangedElsewhere)
+    };
+    Stored storeFor(std::int64_t id, const RationSnapshot& snapshot, std::int64_t loadedVersion);
+    // The name of the list's feed `key`; "사료 번호 N" for a key the list does not have.
+    QString feedNameOfKey(std::int64_t key) const;
     // Whether the ration on screen is the one `saved` restores: the same feeds with the same amounts
     // (a pasture slot shows the intake, so its amount does not count).
     bool showsRation(const std::vector<RationEntry>& saved) const;

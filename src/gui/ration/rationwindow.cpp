@@ -2,13 +2,17 @@
 
 #include "core/clock.h"
 #include "core/horses/horsestore.h"
+#include "core/horses/rationconflict.h"
 #include "core/horses/rationhistory.h"
 #include "core/horses/weightrecords.h"
 #include "core/numbers.h"
 #include "core/nutrition/balance.h"
 #include "core/nutrition/rationadequacy.h"
 #include "core/nutrition/supply.h"
+#include "core/store/changelog.h"
 #include "core/store/database.h"
+#include "core/store/horses.h"
+#include "core/store/versions.h"
 #include "gui/app/messages.h"
 #include "gui/ration/adequacypanel.h"
 #include "gui/ration/balancegrid.h"
@@ -33,6 +37,9 @@ namespace {
 QString storeTrouble(const QString& what, const StoreError& error) {
     return what.arg(QString::fromStdString(error.what()));
 }
+
+// The first words of the question a save asks when another program saved the horse since its load.
+const QString kRationChangedElsewhere = QStringLiteral("다른 곳에서 이 말의 사양이 바뀌었습니다.");
 
 } // namespace
 
@@ -398,13 +405,79 @@ bool RationWindow::saveRation() {
                                error));
         return false;
     }
-    const std::optional<std::string> stored = m_ration->storeFor(*loadedId, snapshot);
-    if (!stored)
+    const std::int64_t loadedVersion = m_loader->rationVersion();
+    const RationPanel::Stored stored = m_ration->storeFor(*loadedId, snapshot, loadedVersion);
+    if (stored.result == RationPanel::Stored::Result::ChangedElsewhere)
+        return resolveRationConflict(*loadedId, stored.text);
+    if (stored.result != RationPanel::Stored::Result::Stored)
         return false;
-    m_loader->setStoredRation(*stored);
+    m_loader->setStoredRation(stored.text);
     m_loader->setStoredStageLevel({stage(), selectedOption()});
+    // The save held the ration from the counter it was loaded with and raised it by one.
+    m_loader->setRationVersion(loadedVersion + 1);
     m_history->reload();
     return true;
+}
+
+QString RationWindow::rationComparisonText(const std::string& theirs, const std::string& mine) const {
+    QStringList lines{QStringLiteral("사료별 투입량(kg/일): 저장된 것 / 내 것")};
+    const auto shown = [](const std::string& amount) {
+        return amount.empty() ? QStringLiteral("없음") : QString::fromStdString(amount);
+    };
+    for (const RationComparisonRow& row : compareRations(theirs, mine))
+        lines << QStringLiteral("%1 %2: %3 / %4")
+                     .arg(row.differs() ? QStringLiteral("≠") : QStringLiteral("  "),
+                          m_ration->feedNameOfKey(row.feedKey), shown(row.theirs), shown(row.mine));
+    lines << QStringLiteral("(≠: 서로 다른 사료)");
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool RationWindow::resolveRationConflict(std::int64_t id, const std::string& mine) {
+    std::optional<HorseRecord> theirs;
+    try {
+        theirs = readHorseRecord(database(), id);
+    } catch (const StoreError& error) {
+        showMessage(this, storeTrouble(QStringLiteral("다른 곳에서 저장한 사양을 읽지 못해 사양을 저장하지 "
+                                                      "않았습니다.\n원인: %1"),
+                                       error));
+        return false;
+    }
+    if (!theirs) {
+        showMessage(this,
+                    QStringLiteral("불러온 개체가 더 이상 저장되어 있지 않아 사양을 저장하지 못했습니다."));
+        return false;
+    }
+    const QString question =
+        QStringLiteral("%1\n%2\n%3\n\n%4\n\n"
+                       "저장된 것 불러오기: 저장된 사양을 화면에 보입니다(화면에서 고친 것은 버립니다).\n"
+                       "내 변경만 덧붙여 저장: 불러온 뒤 화면에서 고친 사료만 저장된 사양 위에 얹어 "
+                       "저장합니다.\n"
+                       "내 것으로 저장: 화면의 사양을 그대로 저장합니다.\n"
+                       "어느 쪽을 고르든 다른 곳에서 저장한 사양은 사양 이력에 남습니다.")
+            .arg(kRationChangedElsewhere, m_entry->horseLabel(id), changedElsewhereLine(id),
+                 rationComparisonText(theirs->savedRation, mine));
+    const Answer answer =
+        askQuestion(this, question, {Answer::LoadTheirs, Answer::ApplyMine, Answer::SaveMine, Answer::Cancel},
+                    Answer::Cancel);
+    if (answer == Answer::Cancel)
+        return false;
+    // Theirs is now the stored ration this window works from; what the screen shows follows the choice.
+    const std::string loaded = m_loader->storedRation();
+    m_loader->setStoredRation(theirs->savedRation);
+    m_loader->setRationVersion(theirs->rationVersion);
+    if (answer == Answer::LoadTheirs) {
+        restoreRation(parseSavedRation(theirs->savedRation, feedKeys()).entries);
+        return false;
+    }
+    if (answer == Answer::ApplyMine)
+        restoreRation(
+            parseSavedRation(applyMyChanges(loaded, mine, theirs->savedRation), feedKeys()).entries);
+    // Saved over their counter: a third save in between asks again.
+    return saveRation();
+}
+
+QString RationWindow::changedElsewhereLine(std::int64_t id) const {
+    return QString::fromStdString(tavolin::changedElsewhereLine(database(), "사양구성", id));
 }
 
 void RationWindow::restoreFromHistory(const RationSnapshot& ration) {
@@ -440,6 +513,11 @@ void RationWindow::onHorseWeightRecorded(std::optional<int> horseWeightKg) {
         try {
             const auto recent = recentWeightRecord(database(), *id, today());
             m_measuredCurrentKg = recent ? std::optional<double>(recent->weightKg) : std::nullopt;
+            // The weighing wrote the horse's 체중, raising its counter by one when it changed: that write
+            // is this window's own. A counter further on is another program's, which a 수정 asks about.
+            const auto counters = readHorseCounters(database(), *id);
+            if (counters && counters->fields == m_loader->horseVersion() + 1)
+                m_loader->setHorseVersion(counters->fields);
         } catch (const StoreError& error) {
             showMessage(this, storeTrouble(QStringLiteral("체중 기록을 읽지 못했습니다.\n원인: %1"), error));
         }

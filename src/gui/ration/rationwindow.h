@@ -206,6 +206,13 @@ private:
     // Judges the ration on the screen from the records the ration panel holds.
     void updateAdequacy();
     void onHorseWeightRecorded(std::optional<int> horseWeightKg);
+    // A save refused because another program saved the horse's ration since it was loaded: asks, showing
+    // both rations feed by feed, whether to load theirs, put the feeds changed here over theirs and save,
+    // or save the screen's anyway. True when a ration was saved.
+    bool resolveRationConflict(std::int64_t id, const std::string& mine);
+    QString rationComparisonText(const std::string& theirs, const std::string& mine) const;
+    // Who saved the horse elsewhere, and when, as far as the store tells.
+    QString changedElsewhereLine(std::int64_t id) const;
     // 이 배합 불러오기: the chosen history row's stage, level and feeds.
     void restoreFromHistory(const RationSnapshot& ration);
 

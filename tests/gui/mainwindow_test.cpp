@@ -429,7 +429,7 @@ struct OpenOtherSeams {
             currentPathAsked = current;
             return answer;
         });
-        MainWindow::setProgramStarter([this](const QStringList& arguments) {
+        MainWindow::setProgramStarter([this](const QStringList& arguments, const QString&) {
             starts << arguments;
             return startSucceeds;
         });
@@ -540,7 +540,7 @@ TEST(MainWindow, NewDataFileMessageNamesTheFileAndTheUserFolder) {
 TEST(MainWindow, OpenOtherDataFileAsksWithAKoreanFileDialog) {
     Frame frame;
     frame.window->show();
-    MainWindow::setProgramStarter([](const QStringList&) {
+    MainWindow::setProgramStarter([](const QStringList&, const QString&) {
         ADD_FAILURE() << "nothing is started when the dialog is cancelled";
         return false;
     });

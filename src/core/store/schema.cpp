@@ -430,6 +430,14 @@ std::unique_ptr<Database> openServerStore(const std::string& uri, MigrationRepor
 
 } // namespace
 
+bool serverHoldsStable(const std::string& uri) {
+    Database db(openPostgres(uri));
+    if (!holdsStable(db))
+        return false;
+    validateSchema(db);
+    return true;
+}
+
 bool createServerStable(const std::string& uri) {
     Database db(openPostgres(uri));
     Transaction transaction(db);

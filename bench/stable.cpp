@@ -1,7 +1,7 @@
 // The whole stable: what the user waits for when 마사 현황 is chosen (every horse read, computed, put in
 // the table and sorted as the window sorts it: by 마명, or by another column the user clicked) at 1,000,
-// 10,000 and 100,000 horses with 15-feed rations, beside a bare SQLite read of the same rows in the same
-// run; the barn sheet of 1,000 horses to PDF.
+// 10,000 and 100,000 horses with 15-feed rations, beside a bare SQLite read of the same rows (horses and
+// ration rows) in the same run; the barn sheet of 1,000 horses to PDF.
 #include "core/horses/horseload.h"
 #include "core/nutrition/rationtext.h"
 #include "core/stable/stableoverview.h"
@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -133,23 +134,29 @@ BENCHMARK(BM_OverviewRefreshByStage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The columns the overview reads of the same rows, read and kept, nothing computed.
+// The rows the overview reads, read and kept, nothing computed: the horses' columns and the rows of their
+// saved rations.
 void BM_BareReadOfTheSameRows(benchmark::State& state) {
     Database& db = stable(static_cast<int>(state.range(0))).store.db();
     for (auto _ : state) {
         Statement select = db.prepare(
             "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", \"임신시도\", "
-            "\"종부일1\", \"분만일\", \"이유일\", \"특이사항\", \"체중\", \"급여횟수\", \"성별\", \"번호\", "
+            "\"종부일1\", \"분만일\", \"이유일\", \"체중\", \"급여횟수\", \"성별\", \"번호\", "
             "\"사양단계\", \"사양수준\", \"마방\" FROM \"개체\"");
         std::vector<std::vector<Value>> rows;
         while (select.step()) {
             std::vector<Value> row;
-            row.reserve(18);
-            for (int c = 0; c < 18; ++c)
+            row.reserve(17);
+            for (int c = 0; c < 17; ++c)
                 row.push_back(select.column(c));
             rows.push_back(std::move(row));
         }
+        Statement rations = db.prepare("SELECT \"개체\", \"사료\", \"투입량\" FROM \"사양구성\"");
+        std::vector<std::array<Value, 3>> rationRows;
+        while (rations.step())
+            rationRows.push_back({rations.column(0), rations.column(1), rations.column(2)});
         benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(rationRows);
     }
 }
 BENCHMARK(BM_BareReadOfTheSameRows)

@@ -23,15 +23,14 @@ struct Stored {
 std::optional<Stored> stored(Database& db, std::int64_t id) {
     Statement select =
         db.prepare("SELECT \"마명\", \"마번\", \"생년월일\", \"월령\", \"말종류\", \"말상태\", "
-                   "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", " +
-                   std::string(savedRationColumn()) + " FROM \"개체\" WHERE \"번호\" = ?1");
+                   "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\" FROM \"개체\" WHERE \"번호\" = ?1");
     select.bind(1, id);
     if (!select.step())
         return std::nullopt;
     return Stored{toText(select.column(0)), toText(select.column(1)), toText(select.column(2)),
                   toInt(select.column(3)),  toInt(select.column(4)),  toInt(select.column(5)),
                   toInt(select.column(6)),  toText(select.column(7)), toText(select.column(8)),
-                  toText(select.column(9)), toText(select.column(10))};
+                  toText(select.column(9)), readSavedRation(db, id)};
 }
 
 long long horseCount(Database& db) {

@@ -10,14 +10,11 @@ namespace tavolin {
 
 namespace {
 
-// The record's columns, the saved ration as `ration` (an expression over the row, or NULL).
-std::string horseColumns(std::string_view ration) {
-    return "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", "
-           "\"임신시도\", \"종부일1\", \"분만일\", \"이유일\", " +
-           std::string(ration) +
-           ", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", \"사양수준\", \"마방\" "
-           "FROM \"개체\"";
-}
+// The record's columns; the saved ration is read from its own table (rations.h).
+constexpr std::string_view kHorseColumns =
+    "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", \"임신시도\", "
+    "\"종부일1\", \"분만일\", \"이유일\", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", "
+    "\"사양수준\", \"마방\" FROM \"개체\"";
 
 HorseRecord horseRecord(const Statement& select) {
     HorseRecord horse;
@@ -31,14 +28,13 @@ HorseRecord horseRecord(const Statement& select) {
     horse.breeding = select.column(7);
     horse.foaling = select.column(8);
     horse.weaning = select.column(9);
-    horse.savedRation = toText(select.column(10));
-    horse.bodyWeight = select.column(11);
-    horse.mealsPerDay = select.column(12);
-    horse.sex = select.column(13);
-    horse.id = toInt(select.column(14));
-    horse.savedStage = select.column(15);
-    horse.savedLevel = select.column(16);
-    horse.stall = select.column(17);
+    horse.bodyWeight = select.column(10);
+    horse.mealsPerDay = select.column(11);
+    horse.sex = select.column(12);
+    horse.id = toInt(select.column(13));
+    horse.savedStage = select.column(14);
+    horse.savedLevel = select.column(15);
+    horse.stall = select.column(16);
     return horse;
 }
 
@@ -79,12 +75,14 @@ std::string matchingSql(const std::string& digitsOnly) {
 } // namespace
 
 std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id) {
-    static const std::string sql = horseColumns(savedRationColumn()) + " WHERE \"번호\" = ?1";
+    static const std::string sql = std::string(kHorseColumns) + " WHERE \"번호\" = ?1";
     Statement select = db.prepare(sql);
     select.bind(1, id);
     if (!select.step())
         return std::nullopt;
-    return horseRecord(select);
+    HorseRecord horse = horseRecord(select);
+    horse.savedRation = readSavedRation(db, id);
+    return horse;
 }
 
 void forEachHorseRecord(Database& db, const std::function<void(HorseRecord&&)>& visit) {
@@ -92,7 +90,7 @@ void forEachHorseRecord(Database& db, const std::function<void(HorseRecord&&)>& 
     // look-up of each horse's rows.
     const std::vector<SavedRation> rations = readSavedRations(db);
     auto ration = rations.begin();
-    static const std::string sql = horseColumns("NULL") + " ORDER BY \"번호\"";
+    static const std::string sql = std::string(kHorseColumns) + " ORDER BY \"번호\"";
     Statement select = db.prepare(sql);
     while (select.step()) {
         HorseRecord horse = horseRecord(select);

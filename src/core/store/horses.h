@@ -1,7 +1,7 @@
 #pragma once
 // The horse registry (개체): a horse's record as stored, the searches by name and number, and the writes of
-// 개체등록, 수정 and 삭제. The saved ration is read with the record, in the column rations.h names, and
-// written only there.
+// 개체등록, 수정 and 삭제. The saved ration is read with the record (rations.h reads its rows) and written
+// only there.
 
 #include "core/store/value.h"
 
@@ -35,7 +35,7 @@ struct HorseRecord {
     Value savedStage;        // 사양단계
     Value savedLevel;        // 사양수준
     Value stall;             // 마방
-    std::string savedRation; // the saved ration text as stored (savedRationColumn); "" when none
+    std::string savedRation; // the saved ration text (readSavedRation); "" when none
 };
 
 // Reads the record `id`; empty when there is none. Throws StoreError.

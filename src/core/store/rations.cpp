@@ -14,26 +14,39 @@ Value optionalInt(const std::optional<int>& value) {
     return value ? Value{std::int64_t{*value}} : Value{};
 }
 
+// Appends one row of 사양구성 (feed key, amount) to a saved ration text.
+void appendEntry(std::string& text, const Statement& row, int feedColumn) {
+    text += std::to_string(toInt(row.column(feedColumn)));
+    text += '/';
+    text += toText(row.column(feedColumn + 1));
+    text += ';';
+}
+
 } // namespace
 
-// A horse's rows joined into its saved ration text ("key/amount;" in slot order): the table is kept in key
-// order (horse, then slot), so one horse's rows come in slot order.
-constexpr std::string_view kRationText = "group_concat(\"사료\" || '/' || \"투입량\" || ';', '')";
-
-std::string_view savedRationColumn() {
-    static const std::string column = "(SELECT " + std::string(kRationText) +
-                                      " FROM \"사양구성\" WHERE \"사양구성\".\"개체\" = \"개체\".\"번호\")";
-    return column;
+std::string readSavedRation(Database& db, std::int64_t horseId) {
+    // The table is kept in key order (horse, then slot): one horse's rows are one range, in slot order.
+    Statement select = db.prepare("SELECT \"사료\", \"투입량\" FROM \"사양구성\" WHERE \"개체\" = ?1 "
+                                  "ORDER BY \"순서\"");
+    select.bind(1, horseId);
+    std::string text;
+    while (select.step())
+        appendEntry(text, select, 0);
+    return text;
 }
 
 std::vector<SavedRation> readSavedRations(Database& db) {
-    // Joined in the engine, one result row per horse: the rows come in key order (horse, then slot).
-    static const std::string sql = "SELECT \"개체\", " + std::string(kRationText) +
-                                   " FROM \"사양구성\" GROUP BY \"개체\" ORDER BY \"개체\"";
-    Statement select = db.prepare(sql);
+    // One pass over the rows in key order, joined here: the engine's string aggregate costs several times
+    // the scan, and its name and ordering differ between engines.
+    Statement select = db.prepare("SELECT \"개체\", \"사료\", \"투입량\" FROM \"사양구성\" "
+                                  "ORDER BY \"개체\", \"순서\"");
     std::vector<SavedRation> rations;
-    while (select.step())
-        rations.push_back({toInt(select.column(0)), toText(select.column(1))});
+    while (select.step()) {
+        const std::int64_t horse = toInt(select.column(0));
+        if (rations.empty() || rations.back().horseId != horse)
+            rations.push_back({horse, {}});
+        appendEntry(rations.back().text, select, 1);
+    }
     return rations;
 }
 

@@ -14,10 +14,8 @@ namespace tavolin {
 
 class Database;
 
-// The saved ration text of the horse of the row, as a result column of a SELECT over 개체 (NULL when none is
-// saved). The horse store reads it with the record in the same statement (HorseRecord::savedRation), so
-// that loading a horse stays one query.
-std::string_view savedRationColumn();
+// The saved ration text of horse `horseId` ("" when none is saved). Throws StoreError.
+std::string readSavedRation(Database& db, std::int64_t horseId);
 
 // A horse's saved ration text.
 struct SavedRation {

@@ -84,7 +84,10 @@ private:
 };
 
 SqliteEngine::SqliteEngine(const std::string& path, Database::Mode mode) : m_path(path) {
-    int flags = SQLITE_OPEN_FULLMUTEX;
+    // A connection is used by one thread at a time (the overview's helper threads compute from rows
+    // already read), so SQLite need not lock its mutex in every call: reading a row's columns took a
+    // third of a whole-stable read in it.
+    int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case Database::Mode::ReadWrite:
         flags |= SQLITE_OPEN_READWRITE;

@@ -6,6 +6,7 @@
 #include "core/store/schema.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/serverconnectdialog.h"
+#include "gui/ration/rationwindow.h"
 #include "programrun.h"
 #include "support/guisupport.h"
 #include "support/pgcluster.h"
@@ -92,6 +93,37 @@ TEST_F(ServerStable, TheWindowOpensTheServersStableNamingItAndTheLoginInTheTitle
     ASSERT_NE(window.database(), nullptr);
     EXPECT_TRUE(messages.messages().isEmpty()) << messages.last().toStdString();
     EXPECT_EQ(window.database()->dialect(), SqlDialect::Postgres);
+}
+
+TEST_F(ServerStable, EveryWorkingWindowOpensOnAServerStableAndARationIsSavedThere) {
+    ASSERT_TRUE(createServerStable(m_uri.toStdString()));
+    std::int64_t id = 0;
+    {
+        Database db(openPostgres(m_uri.toStdString()));
+        id = addHorse(db, {.name = "한라", .number = "0041", .ageMonths = 60, .ration = "0/5;2/1.5;"});
+    }
+    MessageCapture messages;
+    QuestionAnswerer answers({}, Answer::Yes);
+    MainWindow window(m_uri);
+    ASSERT_FALSE(window.startupFailed()) << messages.last().toStdString();
+    window.show();
+    for (const auto which : {MainWindow::Window::Feed, MainWindow::Window::Help, MainWindow::Window::Stable,
+                             MainWindow::Window::Ration}) {
+        window.showWindow(which);
+        QApplication::processEvents();
+    }
+    window.showHorseInRationWindow(id);
+    auto* ration = qobject_cast<RationWindow*>(window.workingWindow(MainWindow::Window::Ration));
+    ASSERT_NE(ration, nullptr);
+    EXPECT_EQ(ration->loadedHorseId(), id);
+    EXPECT_TRUE(ration->saveRation()) << messages.last().toStdString();
+    // Nothing was said but the save's own confirmation.
+    EXPECT_EQ(messages.messages(), QStringList{QStringLiteral("정상적으로 저장이 되었습니다.")});
+    EXPECT_EQ(rationPositions(*window.database(), id), "0/5;2/1.5;");
+    Statement history = window.database()->prepare("SELECT count(*) FROM \"사양이력\" WHERE \"개체\" = ?1");
+    history.bind(1, id);
+    ASSERT_TRUE(history.step());
+    EXPECT_EQ(toInt(history.column(0)), 1);
 }
 
 TEST_F(ServerStable, AStableThatCannotBeOpenedEndsTheStartWithAMessageNamingServerDatabaseAndCause) {

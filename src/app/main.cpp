@@ -1,6 +1,6 @@
 #include "cli.h"
 #include "commandline.h"
-#include "core/store/postgres.h"
+#include "core/store/database.h"
 #include "gui/app/appearance.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/messages.h"

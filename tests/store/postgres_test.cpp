@@ -180,6 +180,7 @@ TEST_F(PostgresTest, AServerThatWantsAPasswordSaysSoAndTakesItFromTheAddress) {
             EXPECT_STREQ(c.state, "");
         } catch (const StoreError& error) {
             EXPECT_EQ(sqlState(error), c.state) << error.what();
+            EXPECT_EQ(error.passwordWanted(), std::string_view(c.state) == "28P01");
             EXPECT_TRUE(std::string(error.what()).starts_with("데이터베이스 서버에 연결할 수 없습니다"));
             EXPECT_EQ(std::string(error.what()).find("sesame"), std::string::npos);
         }

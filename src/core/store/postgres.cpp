@@ -206,9 +206,10 @@ StoreError connectionError(PGconn* conn) {
         host.empty() || host.front() == '/' ? "소켓 " + (host.empty() ? "(기본)" : host) : host;
     if (!port.empty())
         where += ", 포트 " + port;
-    return StoreError("데이터베이스 서버에 연결할 수 없습니다(서버: " + where + "; 데이터베이스: " + database +
-                          "): " + cause,
-                      cause, sqlStateCode(PQconnectionNeedsPassword(conn) ? kPasswordWanted : kConnectFailed));
+    return StoreError("데이터베이스 서버에 연결할 수 없습니다(서버: " + where +
+                          "; 데이터베이스: " + database + "): " + cause,
+                      cause,
+                      sqlStateCode(PQconnectionNeedsPassword(conn) ? kPasswordWanted : kConnectFailed));
 }
 
 PostgresEngine::PostgresEngine(const std::string& uri) {

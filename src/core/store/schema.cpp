@@ -250,9 +250,18 @@ void grantStableRoles(Database& db, bool createMissing) {
             granted.push_back(role);
         } else if (createMissing) {
             try {
+                // In a savepoint: a stable made at the same moment in another database of the server may
+                // make the role first (roles are the server's; createServerStable locks only its database).
+                Transaction creation(db);
                 db.exec(std::string("CREATE ROLE ") + role + " NOLOGIN");
+                creation.commit();
             } catch (const StoreError& error) {
-                if (sqlState(error) != "42501")
+                const std::string state = sqlState(error);
+                if (state == "42710" || state == "23505") {
+                    granted.push_back(role);
+                    continue;
+                }
+                if (state != "42501")
                     throw;
                 throw StoreError(std::string("서버에 역할 ") + role +
                                      "을(를) 만들 권한이 없습니다. 관리자가 CREATE ROLE " + role +

@@ -4,7 +4,6 @@
 #include "core/store/backup.h"
 #include "core/store/database.h"
 #include "core/store/filelock.h"
-#include "core/store/postgres.h"
 #include "core/store/refresh.h"
 #include "core/store/schema.h"
 #include "gui/app/backgroundarea.h"

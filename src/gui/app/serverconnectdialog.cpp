@@ -1,7 +1,6 @@
 #include "gui/app/serverconnectdialog.h"
 
 #include "core/store/database.h"
-#include "core/store/postgres.h"
 #include "core/store/schema.h"
 #include "gui/app/messages.h"
 
@@ -136,7 +135,7 @@ void ServerConnectDialog::tryConnect() {
     try {
         holds = serverHoldsStable(address);
     } catch (const StoreError& error) {
-        if (sqlState(error) == "28P01") {
+        if (error.passwordWanted()) {
             QApplication::restoreOverrideCursor();
             showPasswordBox();
             showStatus(QStringLiteral("서버가 암호를 요구합니다. 암호를 입력하고 [연결]을 누르십시오."));

@@ -2,6 +2,7 @@
 
 #include "balancecli.h"
 #include "commandline.h"
+#include "copycli.h"
 #include "core/horses/horselookup.h"
 #include "core/horses/rationhistory.h"
 #include "core/nutrition/adequacy.h"
@@ -47,6 +48,7 @@ constexpr std::string_view kExportStableOverview = "export-stable-overview";
 constexpr std::string_view kExportPurchaseList = "export-purchase-list";
 constexpr std::string_view kExportBarnSheet = "export-barn-sheet";
 constexpr std::string_view kBalanceRation = "balance-ration";
+constexpr std::string_view kCopyData = "copy-data";
 
 using tavolin::dataFileMissing;
 using tavolin::printError;
@@ -172,7 +174,7 @@ bool exportRequested(int argc, char* argv[]) {
         for (const std::string_view option :
              {kExportFeedReport, kExportFeedingReport, kExportFeedsCsv, kExportFeedsTemplate, kImportFeedsCsv,
               kExportRationCheck, kExportHistory, kExportStableOverview, kExportPurchaseList,
-              kExportBarnSheet, kBalanceRation})
+              kExportBarnSheet, kBalanceRation, kCopyData})
             if (argument.substr(2).starts_with(option))
                 return true;
     }
@@ -270,12 +272,27 @@ std::variant<int, QString> answerCommandLine(const QStringList& arguments) {
         QStringLiteral(
             "데이터 파일이 없으면 기본 사료와 도움말을 넣어 만들고 마칩니다 (창은 열지 않습니다)"));
     parser.addOption(createOption);
+    const QCommandLineOption copyOption(
+        QString::fromLatin1(kCopyData.data(), kCopyData.size()),
+        QStringLiteral("FROM의 마구간 전체(사료, 개체, 사양, 이력, 체중, 도움말)를 TO로 복사하고 마칩니다. "
+                       "FROM과 TO는 데이터 파일이나 서버 주소(postgresql://…)이며, 이미 개체나 사용자의 "
+                       "사료가 있는 TO에는 복사하지 않습니다 (FROM 다음에 TO)"),
+        QStringLiteral("FROM"));
+    parser.addOption(copyOption);
     if (const auto exitCode = readCommandLine(parser, arguments))
         return *exitCode;
 
     const QString path = parser.isSet(databaseOption) ? parser.value(databaseOption) : defaultDatabasePath();
     if (parser.isSet(createOption))
         return createDataFile(path);
+    if (parser.isSet(copyOption)) {
+        const QStringList rest = parser.positionalArguments();
+        if (rest.size() != 1) {
+            printError(QStringLiteral("사용법: tavolin --copy-data FROM TO"));
+            return 2;
+        }
+        return copyData(parser.value(copyOption), rest.first());
+    }
     if (parser.isSet(exportOption))
         return exportFeedReport(path, parser.value(exportOption));
     if (parser.isSet(feedsTemplateOption))

@@ -10,6 +10,7 @@
 // export; look at the difference (git diff) before committing it.
 #include "cli.h"
 #include "core/clock.h"
+#include "support/pgcluster.h"
 #include "support/testsupport.h"
 #include "support/xlsxread.h"
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -39,10 +41,8 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
-    {"version1", {"번개", "바람", "새벽"}},
-    {"version2", {"바람", "별님", "한라"}},
-    {"version3", {"바람", "별님", "한라"}},
-    {"version4", {"바람", "별님", "한라", "모름이"}},
+    {"version1", {"번개", "바람", "새벽"}},           {"version2", {"바람", "별님", "한라"}},
+    {"version3", {"바람", "별님", "한라"}},           {"version4", {"바람", "별님", "한라", "모름이"}},
     {"version5", {"바람", "별님", "한라", "모름이"}},
 };
 
@@ -119,6 +119,52 @@ std::string expectedName(const std::string& outputName) {
     return outputName;
 }
 
+// Runs the program's command line `arguments` (without the program's name) in this process; gives the exit
+// code and what went to standard error.
+std::pair<int, std::string> runCommandLine(TempDir& dir, const QStringList& arguments) {
+    std::variant<int, QString> answer;
+    const std::string errors = standardErrorOf(dir.file("stderr.txt"), [&] {
+        answer = answerCommandLine(QStringList{QStringLiteral("tavolin")} + arguments);
+    });
+    EXPECT_TRUE(std::holds_alternative<int>(answer));
+    return {std::holds_alternative<int>(answer) ? std::get<int>(answer) : -1, errors};
+}
+
+// Runs every export of `fixture` on the stable at `data` (a file or a server) and compares each with its
+// expected file; with `record`, writes the expected files instead.
+void compareExports(const Fixture& fixture, const std::string& data, TempDir& dir, bool record) {
+    const QString folder = kExpectedFolder + QStringLiteral("/") + QString::fromUtf8(fixture.file);
+    if (record)
+        QDir().mkpath(folder);
+    for (const Export& each : exportsOf(fixture)) {
+        SCOPED_TRACE(each.name);
+        const QString out = QString::fromStdString(dir.file(each.name));
+        QStringList arguments = {QStringLiteral("--database"), QString::fromStdString(data)};
+        for (const std::string& word : each.words)
+            arguments << (word == "OUT" ? out : QString::fromStdString(word));
+        const auto [exitCode, errors] = runCommandLine(dir, arguments);
+        // Exit code and messages first, then what was written (nothing after a refusal).
+        QByteArray written =
+            QByteArray::fromStdString("exit " + std::to_string(exitCode) + "\n" + errors + "----\n");
+        if (exitCode == 0) {
+            const QByteArray output = comparable(out);
+            ASSERT_FALSE(output.isEmpty());
+            written += output;
+        }
+        const QString expectedPath =
+            folder + QStringLiteral("/") + QString::fromStdString(expectedName(each.name));
+        if (record) {
+            QFile file(expectedPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(written);
+            continue;
+        }
+        const QByteArray expected = readAll(expectedPath);
+        ASSERT_FALSE(expected.isEmpty()) << "no expected file " << expectedPath.toStdString();
+        EXPECT_EQ(written.toStdString(), expected.toStdString());
+    }
+}
+
 TEST(ExportsOfEarlierFiles, EveryExportOfEveryReleasesFileStaysAsItWas) {
     const bool record = qEnvironmentVariableIsSet("TAVOLIN_RECORD_EXPORTS");
     // The fixtures were made on this day; ages, stages and printed dates follow it.
@@ -129,42 +175,38 @@ TEST(ExportsOfEarlierFiles, EveryExportOfEveryReleasesFileStaysAsItWas) {
         TempDir dir;
         const std::string data = dir.file("horse.db");
         std::filesystem::copy_file(std::string(TAVOLIN_FIXTURES "/") + fixture.file + ".db", data);
-        const QString folder = kExpectedFolder + QStringLiteral("/") + QString::fromUtf8(fixture.file);
-        if (record)
-            QDir().mkpath(folder);
-        for (const Export& each : exportsOf(fixture)) {
-            SCOPED_TRACE(each.name);
-            const QString out = QString::fromStdString(dir.file(each.name));
-            QStringList arguments = {QStringLiteral("tavolin"), QStringLiteral("--database"),
-                                     QString::fromStdString(data)};
-            for (const std::string& word : each.words)
-                arguments << (word == "OUT" ? out : QString::fromStdString(word));
-            std::variant<int, QString> answer;
-            const std::string errors =
-                standardErrorOf(dir.file("stderr.txt"), [&] { answer = answerCommandLine(arguments); });
-            ASSERT_TRUE(std::holds_alternative<int>(answer));
-            const int exitCode = std::get<int>(answer);
-            // Exit code and messages first, then what was written (nothing after a refusal).
-            QByteArray written =
-                QByteArray::fromStdString("exit " + std::to_string(exitCode) + "\n" + errors + "----\n");
-            if (exitCode == 0) {
-                const QByteArray output = comparable(out);
-                ASSERT_FALSE(output.isEmpty());
-                written += output;
-            }
-            const QString expectedPath =
-                folder + QStringLiteral("/") + QString::fromStdString(expectedName(each.name));
-            if (record) {
-                QFile file(expectedPath);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write(written);
-                continue;
-            }
-            const QByteArray expected = readAll(expectedPath);
-            ASSERT_FALSE(expected.isEmpty()) << "no expected file " << expectedPath.toStdString();
-            EXPECT_EQ(written.toStdString(), expected.toStdString());
-        }
+        compareExports(fixture, data, dir, record);
     }
+    setTimeOfDay(std::nullopt);
+}
+
+// A stable moved with --copy-data, file to server and back to a file (file to file where no server can be
+// run here), exports exactly as the original does.
+TEST(ExportsOfEarlierFiles, AStableCopiedToAServerAndBackExportsAsItDid) {
+    test::FixedToday today(2026, 12, 13);
+    setTimeOfDay(std::chrono::hours(9));
+    const Fixture& fixture = kFixtures[std::size(kFixtures) - 1]; // the current release's file
+    TempDir dir;
+    const std::string original = dir.file("original.db");
+    std::filesystem::copy_file(std::string(TAVOLIN_FIXTURES "/") + fixture.file + ".db", original);
+    std::string whyNot;
+    test::PgCluster* cluster = test::PgCluster::shared(whyNot);
+    const std::string server = cluster ? cluster->createDatabase() : dir.file("middle.db");
+    const std::string back = dir.file("back.db");
+    for (const auto& [from, to] : {std::pair{original, server}, std::pair{server, back}}) {
+        const auto [exitCode, errors] = runCommandLine(
+            dir, {QStringLiteral("--copy-data"), QString::fromStdString(from), QString::fromStdString(to)});
+        ASSERT_EQ(exitCode, 0) << errors;
+    }
+    compareExports(fixture, back, dir, false);
+
+    // A second copy into the stable that now holds the horses is refused and writes nothing.
+    const auto [exitCode, errors] = runCommandLine(
+        dir, {QStringLiteral("--copy-data"), QString::fromStdString(original), QString::fromStdString(back)});
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(errors.find("대상에 이미 사용자의 데이터가 있어 복사하지 않았습니다"), std::string::npos)
+        << errors;
+    compareExports(fixture, back, dir, false);
     setTimeOfDay(std::nullopt);
 }
 

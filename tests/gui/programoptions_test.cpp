@@ -61,6 +61,7 @@ TEST(ProgramOptions, HelpListsEveryOptionInKoreanWithoutADisplay) {
         QStringLiteral("--objective <cost|change>"),
         QStringLiteral("--export-feeds-template <CSV>"),
         QStringLiteral("--create-data-file"),
+        QStringLiteral("--copy-data <FROM>"),
     };
     const QStringList lines = help.split(QLatin1Char('\n'));
     for (const QString& option : options) {

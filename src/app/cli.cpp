@@ -6,6 +6,8 @@
 #include "core/horses/horselookup.h"
 #include "core/horses/rationhistory.h"
 #include "core/nutrition/adequacy.h"
+#include "core/stable/changescsv.h"
+#include "core/store/changelog.h"
 #include "core/store/database.h"
 #include "core/store/schema.h"
 #include "feedscli.h"
@@ -49,6 +51,7 @@ constexpr std::string_view kExportPurchaseList = "export-purchase-list";
 constexpr std::string_view kExportBarnSheet = "export-barn-sheet";
 constexpr std::string_view kBalanceRation = "balance-ration";
 constexpr std::string_view kCopyData = "copy-data";
+constexpr std::string_view kExportChanges = "export-changes";
 
 using tavolin::dataFileMissing;
 using tavolin::printError;
@@ -162,6 +165,17 @@ int exportHistory(const QString& databasePath, const QString& key, const QString
     return tavolin::writeExportFile(csv, csvPath);
 }
 
+// Writes the change log of the database at `databasePath` to `csvPath`, oldest first; the file is only read
+// (an older one has no log yet: the header alone). Gives the program's exit code.
+int exportChanges(const QString& databasePath, const QString& csvPath) {
+    std::string csv;
+    const int read = withReadOnlyDatabase(databasePath, [&](tavolin::Database& db) {
+        csv = tavolin::changesCsv(tavolin::readChangeLog(db));
+        return 0;
+    });
+    return read != 0 ? read : tavolin::writeExportFile(csv, csvPath);
+}
+
 } // namespace
 
 namespace tavolin {
@@ -174,7 +188,8 @@ bool exportRequested(int argc, char* argv[]) {
         for (const std::string_view option :
              {kExportFeedReport, kExportFeedingReport, kExportFeedsCsv, kExportFeedsTemplate, kImportFeedsCsv,
               kExportRationCheck, kExportHistory, kExportStableOverview, kExportPurchaseList,
-              kExportBarnSheet, kBalanceRation, kCopyData})
+              kExportBarnSheet, kBalanceRation, kCopyData,
+              kExportChanges})
             if (argument.substr(2).starts_with(option))
                 return true;
     }
@@ -249,6 +264,12 @@ std::variant<int, QString> answerCommandLine(const QStringList& arguments) {
         QString::fromLatin1(kExportBarnSheet.data(), kExportBarnSheet.size()),
         QStringLiteral("모든 말의 급여표(1회 급여량)를 PDF 파일로 저장하고 마칩니다"), QStringLiteral("PDF"));
     parser.addOption(barnSheetOption);
+    const QCommandLineOption changesOption(
+        QString::fromLatin1(kExportChanges.data(), kExportChanges.size()),
+        QStringLiteral("누가 언제 무엇을 바꾸었는지(변경 기록)를 오래된 것부터 CSV 파일(UTF-8)로 저장하고 "
+                       "마칩니다 (데이터 파일은 읽기만 합니다)"),
+        QStringLiteral("CSV"));
+    parser.addOption(changesOption);
     const QCommandLineOption balanceOption(
         QString::fromLatin1(kBalanceRation.data(), kBalanceRation.size()),
         QStringLiteral("마명이나 마번 KEY로 찾은 개체의 저장된 사양을 자동 배합해 사료별 현재량과 제안량, "
@@ -307,6 +328,8 @@ std::variant<int, QString> answerCommandLine(const QStringList& arguments) {
         return exportStable(StableExport::PurchaseList, path, parser.value(purchaseOption));
     if (parser.isSet(barnSheetOption))
         return exportStable(StableExport::BarnSheet, path, parser.value(barnSheetOption));
+    if (parser.isSet(changesOption))
+        return exportChanges(path, parser.value(changesOption));
     if (parser.isSet(exportFeedingOption)) {
         const QStringList rest = parser.positionalArguments();
         if (rest.size() != 1) {

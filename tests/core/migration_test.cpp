@@ -4,6 +4,7 @@
 #include "core/feeds/feedfields.h"
 #include "core/horses/horseload.h"
 #include "core/nutrition/rationtext.h"
+#include "core/store/changelog.h"
 #include "core/store/database.h"
 #include "core/store/defaultcatalogue.h"
 #include "core/store/schema.h"
@@ -582,5 +583,55 @@ TEST(Migration, FeedsGetKeysInCatalogueOrderAndSavedRationsBecomeRowsNamingTheSa
         MigrationReport again;
         openStore(path, {}, &again).reset();
         EXPECT_TRUE(again.droppedRationEntries.empty());
+    }
+}
+
+// Every earlier version gains the change log, empty (what was stored before is nobody's change), with the
+// triggers a new file has; from then on a write is logged, and a second start adds nothing. Older programs
+// refuse the file: versions up to 4 read user_version, version 5 reads 스키마.
+TEST(Migration, EveryEarlierVersionGainsAnEmptyChangeLogThatLogsTheNextWrite) {
+    TempDir dir;
+    const auto triggers = [](Database& db) {
+        Statement select =
+            db.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+        std::vector<std::pair<std::string, std::string>> out;
+        while (select.step())
+            out.emplace_back(toText(select.column(0)), toText(select.column(1)));
+        return out;
+    };
+    TempStore fresh;
+    const auto freshTriggers = triggers(fresh.db());
+    ASSERT_FALSE(freshTriggers.empty());
+    for (int version = 1; version <= 5; ++version) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const std::string path = dir.file("changes.db");
+        std::filesystem::copy_file(std::string(TAVOLIN_FIXTURES) + "/version" + std::to_string(version) +
+                                       ".db",
+                                   path, std::filesystem::copy_options::overwrite_existing);
+        {
+            auto db = openStore(path);
+            EXPECT_EQ(storedSchemaVersion(*db), 6);
+            Statement user = db->prepare("PRAGMA user_version");
+            ASSERT_TRUE(user.step());
+            EXPECT_EQ(toInt(user.column(0)), 6);
+            EXPECT_TRUE(readChangeLog(*db).empty());
+            EXPECT_EQ(triggers(*db), freshTriggers);
+
+            Statement first =
+                db->prepare("SELECT \"번호\", \"마명\" FROM \"개체\" ORDER BY \"번호\" LIMIT 1");
+            ASSERT_TRUE(first.step());
+            const std::int64_t horse = toInt(first.column(0));
+            const std::string name = toText(first.column(1));
+            first.reset();
+            Statement rename = db->prepare("UPDATE \"개체\" SET \"마명\" = ?1 WHERE \"번호\" = ?2");
+            rename.bind(1, name + " 2세").bind(2, horse);
+            rename.step();
+            const auto stamp = readLastChange(*db, "개체", horse);
+            ASSERT_TRUE(stamp);
+            EXPECT_EQ(stamp->text, "마명: " + name + " → " + name + " 2세");
+        }
+        auto again = openStore(path);
+        EXPECT_EQ(readChangeLog(*again).size(), 1u);
+        EXPECT_EQ(triggers(*again), freshTriggers);
     }
 }

@@ -23,6 +23,18 @@ std::vector<std::string> names(Database& db, const char* table, const char* colu
     return out;
 }
 
+// Drops `column` of 개체 the way a hand edit would, with the change log's triggers that name it.
+void dropHorseColumn(Database& db, const char* column) {
+    std::vector<std::string> triggers;
+    Statement select =
+        db.prepare("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '개체'");
+    while (select.step())
+        triggers.push_back(toText(select.column(0)));
+    for (const auto& trigger : triggers)
+        db.exec("DROP TRIGGER " + quoteIdentifier(trigger));
+    db.exec("ALTER TABLE \"개체\" DROP COLUMN " + quoteIdentifier(column));
+}
+
 long long rowCount(Database& db, const char* table) {
     Statement count = db.prepare("SELECT COUNT(*) FROM " + quoteIdentifier(table));
     count.step();
@@ -217,7 +229,7 @@ TEST(StoreFaults, UnusableFilesAreRefusedWithTheirCause) {
          [&] {
              Database db(dir.file("nocolumn.db"), Database::Mode::ReadWriteCreate);
              createSchema(db);
-             db.exec("ALTER TABLE \"개체\" DROP COLUMN \"특이사항\"");
+             dropHorseColumn(db, "특이사항");
              return dir.file("nocolumn.db");
          },
          "'특이사항' 열이 없습니다"},
@@ -225,7 +237,7 @@ TEST(StoreFaults, UnusableFilesAreRefusedWithTheirCause) {
          [&] {
              Database db(dir.file("noadded.db"), Database::Mode::ReadWriteCreate);
              createSchema(db);
-             db.exec("ALTER TABLE \"개체\" DROP COLUMN \"급여횟수\"");
+             dropHorseColumn(db, "급여횟수");
              return dir.file("noadded.db");
          },
          "'급여횟수' 열이 없습니다"},

@@ -57,6 +57,7 @@ TEST(ProgramOptions, HelpListsEveryOptionInKoreanWithoutADisplay) {
         QStringLiteral("--export-stable-overview <OUT>"),
         QStringLiteral("--export-purchase-list <OUT>"),
         QStringLiteral("--export-barn-sheet <PDF>"),
+        QStringLiteral("--export-changes <CSV>"),
         QStringLiteral("--balance-ration <KEY>"),
         QStringLiteral("--objective <cost|change>"),
         QStringLiteral("--export-feeds-template <CSV>"),

@@ -154,8 +154,20 @@ TEST_F(PostgresTest, AnEmptyDatabaseIsRefusedUntilAStableIsMadeWithItsTwoRoles) 
             EXPECT_EQ(sqlState(error), "42501") << error.detail();
         }
     }
-    // Neither may change the layout.
-    EXPECT_THROW(editor.exec("DROP TABLE \"사양이력\""), StoreError);
+    // Neither may change the layout, its version or the change log.
+    for (const char* forged :
+         {"DROP TABLE \"사양이력\"", "UPDATE \"스키마\" SET \"버전\" = 99",
+          "INSERT INTO \"변경기록\" (\"내용\") VALUES ('거짓')", "DELETE FROM \"변경기록\""}) {
+        SCOPED_TRACE(forged);
+        for (Database* db : {&reader, &editor}) {
+            try {
+                db->exec(forged);
+                ADD_FAILURE() << "written";
+            } catch (const StoreError& error) {
+                EXPECT_EQ(sqlState(error), "42501") << error.detail();
+            }
+        }
+    }
     // The editor opens the stable as the program does; the reader only for the exports.
     EXPECT_NO_THROW(openStore(m_cluster->uri(databaseName(), "lee")));
     EXPECT_NO_THROW(openForReading(m_cluster->uri(databaseName(), "kim")));

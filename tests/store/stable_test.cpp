@@ -114,18 +114,32 @@ TEST_P(StableTest, ANewStableHoldsTheLayoutTheDeliveredCatalogueAndTheHelp) {
 TEST_P(StableTest, AStableMissingATableOrAColumnIsRefusedNamingIt) {
     // The exports' reading checks what every version had; a start checks the whole current layout.
     const struct {
+        const char* table;
         const char* change;
         const char* named;
         bool refusedForReading;
     } cases[] = {
-        {"DROP TABLE \"사양이력\"", "'사양이력' 표가 없습니다", true},
-        {"ALTER TABLE \"사료\" DROP COLUMN \"일일최대\"", "'일일최대' 열이 없습니다", false},
-        {"ALTER TABLE \"개체\" DROP COLUMN \"사양버전\"", "'사양버전' 열이 없습니다", false},
+        {"사양이력", "DROP TABLE \"사양이력\"", "'사양이력' 표가 없습니다", true},
+        {"사료", "ALTER TABLE \"사료\" DROP COLUMN \"일일최대\"", "'일일최대' 열이 없습니다", false},
+        {"개체", "ALTER TABLE \"개체\" DROP COLUMN \"사양버전\"", "'사양버전' 열이 없습니다", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
         {
             Transaction transaction(db());
+            // A hand edit that drops a column drops the change log's triggers that name it first.
+            std::vector<std::string> triggers;
+            Statement select = db().prepare(
+                server()
+                    ? "SELECT tgname FROM pg_trigger WHERE tgrelid = to_regclass(quote_ident(?1)) AND NOT "
+                      "tgisinternal"
+                    : "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1");
+            select.bind(1, std::string(c.table));
+            while (select.step())
+                triggers.push_back(toText(select.column(0)));
+            for (const auto& trigger : triggers)
+                db().exec("DROP TRIGGER " + quoteIdentifier(trigger) +
+                          (server() ? " ON " + quoteIdentifier(c.table) : std::string()));
             db().exec(c.change);
             transaction.commit();
         }

@@ -129,9 +129,16 @@ StableCopy copyStable(Database& from, Database& to) {
     if (!copy.refusal.empty())
         return copy;
 
-    for (const TableDefinition& table : storeTables()) {
-        if (std::string_view(table.name) == "스키마")
-            continue; // each database records its own layout version
+    // The change log goes last: the target's own triggers log every row the copy deletes and writes, and
+    // the log is then replaced by the source's, so that the copy holds the source's history of changes
+    // and none of its own.
+    std::vector<const TableDefinition*> order;
+    for (const TableDefinition& table : storeTables())
+        if (std::string_view(table.name) != "스키마" && std::string_view(table.name) != "변경기록")
+            order.push_back(&table); // each database records its own layout version
+    order.push_back(&storeTable("변경기록"));
+    for (const TableDefinition* each : order) {
+        const TableDefinition& table = *each;
         to.exec("DELETE FROM " + quoteIdentifier(table.name));
         const std::int64_t rows = copyRows(from, to, table);
         const std::int64_t stored = countRows(to, table.name);

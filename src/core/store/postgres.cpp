@@ -283,6 +283,8 @@ bool PostgresEngine::isReadOnly() const {
     // are left out: whether the login may create them shows when the layout is written.
     std::string names = "{";
     for (const auto& table : storeTables()) {
+        if (ownerWritesOnly(table.name))
+            continue; // no login but the owner's writes these, editors included
         names += names.size() > 1 ? ",\"" : "\"";
         names += table.name;
         names += '"';

@@ -2,6 +2,7 @@
 
 #include "core/nutrition/nutrients.h"
 #include "core/nutrition/rationtext.h"
+#include "core/store/changelog.h"
 #include "core/store/database.h"
 #include "core/store/defaultcatalogue.h"
 #include "core/store/postgres.h"
@@ -239,10 +240,10 @@ bool roleExists(Database& db, const char* role) {
     return select.step();
 }
 
-// The two group roles of a server stable: tavolin_reader reads every table, tavolin_editor reads and
-// writes them and draws new keys. A person gets one of them by GRANT (see the README); the program never
-// makes logins. Roles are the server's, shared by its databases, so an existing one is reused; with
-// `createMissing` false a missing role is left out (a layout added to by a later version).
+// The two group roles of a server stable: tavolin_reader reads every table, tavolin_editor reads them and
+// writes the stable's records, drawing new keys. A person gets one of them by GRANT (see the README); the
+// program never makes logins. Roles are the server's, shared by its databases, so an existing one is reused;
+// with `createMissing` false a missing role is left out (a layout added to by a later version).
 void grantStableRoles(Database& db, bool createMissing) {
     std::vector<const char*> granted;
     for (const char* role : {kReaderRole, kEditorRole}) {
@@ -272,9 +273,13 @@ void grantStableRoles(Database& db, bool createMissing) {
         }
     }
     std::string tables;
+    std::string edited;
     std::vector<std::string> sequences;
     for (const auto& table : storeTables()) {
         tables += (tables.empty() ? "" : ", ") + quoteIdentifier(table.name);
+        if (ownerWritesOnly(table.name))
+            continue;
+        edited += (edited.empty() ? "" : ", ") + quoteIdentifier(table.name);
         if (!table.generatedKey)
             continue;
         Statement sequence = db.prepare("SELECT pg_get_serial_sequence(?1, ?2)");
@@ -291,11 +296,12 @@ void grantStableRoles(Database& db, bool createMissing) {
     for (const char* role : granted) {
         const bool editor = std::string_view(role) == kEditorRole;
         db.exec("GRANT USAGE ON SCHEMA " + schema + " TO " + role);
-        db.exec(std::string("GRANT ") + (editor ? "SELECT, INSERT, UPDATE, DELETE" : "SELECT") + " ON " +
-                tables + " TO " + role);
-        if (editor)
-            for (const auto& sequence : sequences)
-                db.exec("GRANT USAGE ON SEQUENCE " + sequence + " TO " + role);
+        db.exec("GRANT SELECT ON " + tables + " TO " + role);
+        if (!editor)
+            continue;
+        db.exec("GRANT INSERT, UPDATE, DELETE ON " + edited + " TO " + role);
+        for (const auto& sequence : sequences)
+            db.exec("GRANT USAGE ON SEQUENCE " + sequence + " TO " + role);
     }
 }
 
@@ -344,6 +350,11 @@ void migrate(Database& db, MigrationReport* report) {
         addColumnsOf(db, 5);
         createTablesOf(db, 5);
         moveSavedRations(db, report);
+    }
+    // The change log and the triggers that write it; what was stored before is not logged.
+    if (version < 6) {
+        createTablesOf(db, 6);
+        createChangeLogTriggers(db);
     }
     if (db.dialect() == SqlDialect::Postgres)
         grantStableRoles(db, false);
@@ -406,6 +417,7 @@ void createSchema(Database& db) {
     for (const auto& table : storeTables())
         for (const auto& sql : createStatements(table, db.dialect()))
             db.exec(sql);
+    createChangeLogTriggers(db);
     setSchemaVersion(db, kSchemaVersion);
     transaction.commit();
 }

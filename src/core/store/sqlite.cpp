@@ -1,10 +1,16 @@
 #include "core/store/sqlite.h"
 
+#include "core/clock.h"
 #include "core/store/engine.h"
 
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cstdlib>
+#include <map>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavolin {
 
@@ -38,6 +44,52 @@ std::string causeText(int rc) {
     }
 }
 
+// Who writes through this program, for the change log: the OS login.
+std::string loginName() {
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name && *entry->pw_name)
+        return entry->pw_name;
+    if (const char* user = std::getenv("USER"); user && *user)
+        return user;
+    return std::to_string(::geteuid());
+}
+
+// A real number as the server prints a double precision value: the fewest digits that read back as the
+// same number, in positional notation unless its decimal exponent is below -4 or 15 and above (then
+// "1e-05", "1.5e+20"), so that a change logged in a file reads as the same change logged on a server.
+std::string shortestText(double value) {
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    if (error != std::errc())
+        return std::to_string(value);
+    std::string text(buffer, end);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos)
+        return text; // inf, nan
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    std::string sign;
+    std::string digits;
+    for (std::size_t i = 0; i < e; ++i) {
+        if (text[i] == '-')
+            sign = "-";
+        else if (text[i] != '.')
+            digits += text[i];
+    }
+    if (exponent < -4 || exponent >= 15) {
+        std::string mantissa = digits.substr(0, 1);
+        if (digits.size() > 1)
+            mantissa += "." + digits.substr(1);
+        const std::string power = std::to_string(exponent < 0 ? -exponent : exponent);
+        return sign + mantissa + (exponent < 0 ? "e-" : "e+") + (power.size() < 2 ? "0" : "") + power;
+    }
+    if (exponent < 0)
+        return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole)
+        return sign + digits + std::string(whole - digits.size(), '0');
+    return sign + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
 class SqliteStatement;
 
 class SqliteEngine final : public DatabaseEngine {
@@ -58,8 +110,15 @@ public:
     void check(int rc, std::string_view what) const;
 
 private:
+    void registerChangeLogFunctions();
+    static void keepValue(sqlite3_context* context, sqlite3_value** arguments, bool replace);
+
     std::string m_path;
     sqlite3* m_db = nullptr;
+    std::string m_user = loginName();
+    // Values the change log's triggers keep until the transaction ends (a ration's rows before its first
+    // change, the log row the later changes update), as a server keeps them with set_config(…, true).
+    std::map<std::string, std::string, std::less<>> m_transactionValues;
     unsigned long long m_device = 0;
     unsigned long long m_inode = 0;
 };
@@ -108,11 +167,92 @@ SqliteEngine::SqliteEngine(const std::string& path, Database::Mode mode) : m_pat
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 2000);
+    registerChangeLogFunctions();
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         m_device = info.st_dev;
         m_inode = info.st_ino;
     }
+}
+
+namespace {
+
+std::string_view argumentText(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)))
+                : std::string_view();
+}
+
+void resultText(sqlite3_context* context, std::string_view text) {
+    sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+SqliteEngine& engineOf(sqlite3_context* context) {
+    return *static_cast<SqliteEngine*>(sqlite3_user_data(context));
+}
+
+} // namespace
+
+// The functions the change log's triggers call (see changelog.cpp): tavolin_user() the OS login,
+// tavolin_now() the program's clock (so that a log row and the 사양이력 row of the same save carry the same
+// time, and a test's fixed clock holds for both), tavolin_text(x) a value as the server would print it, and
+// tavolin_get(name), tavolin_keep(name, value) (kept unless already), tavolin_set(name, value) for values
+// kept until the transaction ends.
+void SqliteEngine::keepValue(sqlite3_context* context, sqlite3_value** arguments, bool replace) {
+    auto& values = engineOf(context).m_transactionValues;
+    std::string value(argumentText(arguments[1]));
+    auto at = values.try_emplace(std::string(argumentText(arguments[0])), value).first;
+    if (replace)
+        at->second = std::move(value);
+    resultText(context, at->second);
+}
+
+void SqliteEngine::registerChangeLogFunctions() {
+    const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    const auto add = [&](const char* name, int arguments,
+                         void (*function)(sqlite3_context*, int, sqlite3_value**)) {
+        check(sqlite3_create_function_v2(m_db, name, arguments, flags, this, function, nullptr, nullptr,
+                                         nullptr),
+              name);
+    };
+    add("tavolin_user", 0, [](sqlite3_context* context, int, sqlite3_value**) {
+        resultText(context, engineOf(context).m_user);
+    });
+    add("tavolin_now", 0,
+        [](sqlite3_context* context, int, sqlite3_value**) { resultText(context, nowText()); });
+    add("tavolin_text", 1, [](sqlite3_context* context, int, sqlite3_value** arguments) {
+        switch (sqlite3_value_type(arguments[0])) {
+        case SQLITE_NULL:
+            sqlite3_result_null(context);
+            return;
+        case SQLITE_FLOAT:
+            resultText(context, shortestText(sqlite3_value_double(arguments[0])));
+            return;
+        default:
+            resultText(context, argumentText(arguments[0]));
+        }
+    });
+    add("tavolin_get", 1, [](sqlite3_context* context, int, sqlite3_value** arguments) {
+        const auto& values = engineOf(context).m_transactionValues;
+        const auto found = values.find(argumentText(arguments[0]));
+        if (found == values.end())
+            sqlite3_result_null(context);
+        else
+            resultText(context, found->second);
+    });
+    add("tavolin_keep", 2, [](sqlite3_context* context, int, sqlite3_value** arguments) {
+        keepValue(context, arguments, false);
+    });
+    add("tavolin_set", 2, [](sqlite3_context* context, int, sqlite3_value** arguments) {
+        keepValue(context, arguments, true);
+    });
+    const auto forget = [](void* engine) {
+        static_cast<SqliteEngine*>(engine)->m_transactionValues.clear();
+        return 0;
+    };
+    sqlite3_commit_hook(m_db, forget, this);
+    sqlite3_rollback_hook(
+        m_db, [](void* engine) { static_cast<SqliteEngine*>(engine)->m_transactionValues.clear(); }, this);
 }
 
 void SqliteEngine::verifyLocation() const {

@@ -114,8 +114,24 @@ std::vector<TableDefinition> makeTables() {
     // The layout version, one row, in a table both engines have.
     TableDefinition version{"스키마", {{"버전", T::Integer, true, nullptr, 5}}, nullptr, {}, {}, 5};
 
-    return {std::move(horses),  std::move(feeds),   std::move(help),   std::move(history),
-            std::move(weights), std::move(rations), std::move(version)};
+    // Who changed what, written by the triggers of changelog.cpp only; read by an object's last change
+    // (대상, 키) and whole, oldest first.
+    TableDefinition changes{"변경기록",
+                            {
+                                {"번호", T::Integer, false, nullptr, 6},
+                                {"일시", T::Text, true, "''", 6},
+                                {"사용자", T::Text, true, "''", 6},
+                                {"대상", T::Text, true, "''", 6},
+                                {"키", T::Text, true, "''", 6},
+                                {"내용", T::Text, true, "''", 6},
+                            },
+                            "번호",
+                            {},
+                            {{"변경기록_대상", {"대상", "키", "번호"}}},
+                            6};
+
+    return {std::move(horses),  std::move(feeds),   std::move(help),    std::move(history),
+            std::move(weights), std::move(rations), std::move(version), std::move(changes)};
 }
 
 const char* typeName(ColumnType type, SqlDialect dialect) {
@@ -152,6 +168,10 @@ const TableDefinition& storeTable(const std::string& name) {
         if (name == table.name)
             return table;
     throw std::out_of_range("no table " + name);
+}
+
+bool ownerWritesOnly(std::string_view table) {
+    return table == "스키마" || table == "변경기록";
 }
 
 std::string columnDefinition(const TableDefinition& table, const ColumnDefinition& column,

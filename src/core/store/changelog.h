@@ -1,0 +1,56 @@
+#pragma once
+// Who changed what: the table 변경기록, written by triggers of the database itself on 개체, 사료, 사양구성
+// and 체중기록, so that every write is logged whichever program or command made it.
+//
+// A row names when (local time, "YYYY-MM-DD HH:MM:SS": the program's clock on a data file, the server's
+// on a server), who (the OS login on a data file, the server login on a server), what (대상: the table)
+// and which (키: the row's key; for 사양구성 the horse's 번호), and 내용:
+// - a change: the changed columns as "열: 이전 → 이후" joined by "; " (the write counters left out; a write
+//   that changes nothing is not logged);
+// - an addition or a deletion: "추가 (…)" or "삭제 (…)" with the row's main fields as "열: 값";
+// - a saved ration: one row per horse and transaction, "사양: 이전 → 이후", each side the feeds in slot
+//   order as "사료명 투입량" joined by ", " (a feed no longer in the catalogue as "#번호"), or "(없음)".
+// A missing value reads "(없음)".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavolin {
+
+class Database;
+
+// The log's texts for a value that is not there and a ration without feeds.
+inline constexpr std::string_view kNoValueText = "(없음)";
+
+// Creates the triggers (and on a server their functions) that write 변경기록, replacing any there are;
+// the table itself must exist. Throws StoreError.
+void createChangeLogTriggers(Database& db);
+
+// When, by whom and how an object last changed.
+struct ChangeStamp {
+    std::string user;
+    std::string when; // "YYYY-MM-DD HH:MM:SS"
+    std::string text; // 내용
+};
+
+// The newest log row of object `key` of table `target` ("개체", "사료", "사양구성", "체중기록"); empty when
+// there is none. Throws StoreError.
+std::optional<ChangeStamp> readLastChange(Database& db, std::string_view target, std::int64_t key);
+
+// One row of the log.
+struct ChangeRecord {
+    std::int64_t number = 0;
+    std::string when;
+    std::string user;
+    std::string target;
+    std::string key;
+    std::string text;
+};
+
+// Every log row, oldest first. Throws StoreError.
+std::vector<ChangeRecord> readChangeLog(Database& db);
+
+} // namespace tavolin

@@ -29,8 +29,8 @@ int balanceRationCsv(const QString& databasePath, const QString& key, const QStr
                        .arg(objective));
         return 2;
     }
-    if (!QFileInfo(databasePath).isFile()) {
-        printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(databasePath));
+    if (dataFileMissing(databasePath)) {
+        printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(shownDatabase(databasePath)));
         return 1;
     }
 
@@ -71,7 +71,7 @@ int balanceRationCsv(const QString& databasePath, const QString& key, const QStr
         result = balanceRation(request);
     } catch (const StoreError& error) {
         printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1 (%2)")
-                       .arg(databasePath, QString::fromStdString(error.what())));
+                       .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
         return 1;
     }
     if (chosen == BalanceObjective::LeastCost && result.objective != BalanceObjective::LeastCost)

@@ -53,13 +53,15 @@ constexpr std::string_view kBalanceRation = "balance-ration";
 constexpr std::string_view kCopyData = "copy-data";
 constexpr std::string_view kExportChanges = "export-changes";
 
+using tavolin::dataFileMissing;
 using tavolin::printError;
+using tavolin::shownDatabase;
 
 // Opens the database at `databasePath` read-only, checks its tables and runs `work` on it; a missing or
 // unusable file is reported on standard error. Gives the program's exit code.
 template <typename Work> int withReadOnlyDatabase(const QString& databasePath, Work work) {
-    if (!QFileInfo(databasePath).isFile()) {
-        printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(databasePath));
+    if (dataFileMissing(databasePath)) {
+        printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(shownDatabase(databasePath)));
         return 1;
     }
     try {
@@ -69,7 +71,7 @@ template <typename Work> int withReadOnlyDatabase(const QString& databasePath, W
     } catch (const tavolin::StoreError& error) {
         tavolin::setMessageHandler({});
         printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
-                       .arg(databasePath, QString::fromStdString(error.what())));
+                       .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
         return 1;
     }
 }
@@ -137,8 +139,8 @@ int exportRationCheck(const QString& databasePath, const QString& key, const QSt
 // `csvPath` as UTF-8 CSV, oldest first. The file is only read: an older one is migrated in a copy in memory.
 // Gives the program's exit code.
 int exportHistory(const QString& databasePath, const QString& key, const QString& csvPath) {
-    if (!QFileInfo(databasePath).isFile()) {
-        printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(databasePath));
+    if (dataFileMissing(databasePath)) {
+        printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(shownDatabase(databasePath)));
         return 1;
     }
     std::string csv;
@@ -157,7 +159,7 @@ int exportHistory(const QString& databasePath, const QString& key, const QString
         csv = tavolin::historyCsv(tavolin::rationHistory(*db, found.front().id));
     } catch (const tavolin::StoreError& error) {
         printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
-                       .arg(databasePath, QString::fromStdString(error.what())));
+                       .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
         return 1;
     }
     return tavolin::writeExportFile(csv, csvPath);
@@ -200,7 +202,8 @@ std::variant<int, QString> answerCommandLine(const QStringList& arguments) {
     addHelpAndVersionOptions(parser);
     const QCommandLineOption databaseOption(
         QStringLiteral("database"),
-        QStringLiteral("사용할 데이터 파일 (기본: 프로그램 폴더의 horse.db, 그 폴더에 쓸 수 없으면 "
+        QStringLiteral("사용할 데이터 파일, 또는 서버의 목장 주소 postgresql://사용자@서버/데이터베이스 "
+                       "(기본: 프로그램 폴더의 horse.db, 그 폴더에 쓸 수 없으면 "
                        "~/.local/share/Tavolin/Tavolin/horse.db)"),
         QStringLiteral("FILE"));
     parser.addOption(databaseOption);

@@ -112,7 +112,39 @@ std::optional<int> readCommandLine(QCommandLineParser& parser, const QStringList
     return std::nullopt;
 }
 
+namespace {
+
+// A server stable has no lock (several programs share it) and no backup beside it (its administrator
+// keeps those); an older layout is brought up to date by openStore as on a file.
+int createStableOnServer(const QString& uri) {
+    const QString shown = shownDatabase(uri);
+    bool made = false;
+    try {
+        made = createServerStable(uri.toStdString());
+        openStore(uri.toStdString());
+    } catch (const StoreError& error) {
+        printLine(stderr, QStringLiteral("서버의 데이터베이스를 열 수 없습니다: %1\n원인: %2")
+                              .arg(shown, QString::fromStdString(error.what())));
+        return 1;
+    }
+    printLine(stdout, made ? QStringLiteral("서버의 데이터베이스에 새 목장을 만들었습니다: %1").arg(shown)
+                           : QStringLiteral("서버의 데이터베이스에 목장이 이미 있습니다: %1").arg(shown));
+    return 0;
+}
+
+} // namespace
+
+bool dataFileMissing(const QString& path) {
+    return !isServerLocation(path.toStdString()) && !QFileInfo(path).isFile();
+}
+
+QString shownDatabase(const QString& path) {
+    return QString::fromStdString(shownLocation(path.toStdString()));
+}
+
 int createDataFile(const QString& path) {
+    if (isServerLocation(path.toStdString()))
+        return createStableOnServer(path);
     // The same lock the window takes: a file another program has open is not touched.
     FileLock lock(lockPathFor(path.toStdString()), path.toStdString());
     if (lock.result() != FileLock::Result::Locked) {

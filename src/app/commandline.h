@@ -31,8 +31,16 @@ void addHelpAndVersionOptions(QCommandLineParser& parser);
 std::optional<int> readCommandLine(QCommandLineParser& parser, const QStringList& arguments);
 
 // Makes the data file at `path` (tables, the delivered feed catalogue and the help text) when it does not
-// exist yet, or checks it when it does, and says which on standard output. Gives the exit code.
+// exist yet, or checks it when it does, and says which on standard output; for a server's address, the
+// same in that server database (with the two group roles). Gives the exit code.
 int createDataFile(const QString& path);
+
+// Whether `path` names a data file that is not there (a server's address never is a file): an export
+// then says so. The caller prints the message.
+bool dataFileMissing(const QString& path);
+
+// `path` as messages show it: a server's address without its password.
+QString shownDatabase(const QString& path);
 
 // `text` and a line break on standard error.
 void printError(const QString& text);

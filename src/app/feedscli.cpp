@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace tavolin {
 
@@ -31,8 +32,8 @@ QString shown(const std::string& name) {
 } // namespace
 
 int exportFeedsCsv(const QString& databasePath, const QString& csvPath) {
-    if (!QFileInfo(databasePath).isFile()) {
-        printLine(stderr, QStringLiteral("데이터 파일이 없습니다: %1").arg(databasePath));
+    if (dataFileMissing(databasePath)) {
+        printLine(stderr, QStringLiteral("데이터 파일이 없습니다: %1").arg(shownDatabase(databasePath)));
         return 1;
     }
     std::string csv;
@@ -41,7 +42,7 @@ int exportFeedsCsv(const QString& databasePath, const QString& csvPath) {
         csv = writeFeedCatalogueCsv(readFeedCatalogue(*db));
     } catch (const StoreError& error) {
         printLine(stderr, QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
-                              .arg(databasePath, QString::fromStdString(error.what())));
+                              .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
         return 1;
     }
     return writeExportFile(csv, csvPath);
@@ -68,15 +69,19 @@ int importFeedsCsv(const QString& databasePath, const QString& csvPath) {
         return 1;
     }
 
-    // The same lock the window takes: a file another program has open is not written.
-    FileLock lock(lockPathFor(databasePath.toStdString()), databasePath.toStdString());
-    if (lock.result() != FileLock::Result::Locked) {
-        printLine(
-            stderr,
-            lock.result() == FileLock::Result::HeldElsewhere
-                ? QStringLiteral("다른 Tavolin 프로그램이 이 데이터 파일을 사용하고 있습니다: %1")
-                      .arg(databasePath)
-                : QStringLiteral("데이터 파일의 폴더에 잠금 파일을 만들 수 없습니다: %1").arg(databasePath));
+    // The same lock the window takes: a file another program has open is not written. A server stable
+    // takes none: its writes are transactions among the others'.
+    const bool server = isServerLocation(databasePath.toStdString());
+    std::optional<FileLock> lock;
+    if (!server)
+        lock.emplace(lockPathFor(databasePath.toStdString()), databasePath.toStdString());
+    if (lock && lock->result() != FileLock::Result::Locked) {
+        printLine(stderr,
+                  lock->result() == FileLock::Result::HeldElsewhere
+                      ? QStringLiteral("다른 Tavolin 프로그램이 이 데이터 파일을 사용하고 있습니다: %1")
+                            .arg(shownDatabase(databasePath))
+                      : QStringLiteral("데이터 파일의 폴더에 잠금 파일을 만들 수 없습니다: %1")
+                            .arg(shownDatabase(databasePath)));
         return 1;
     }
     try {
@@ -117,7 +122,7 @@ int importFeedsCsv(const QString& databasePath, const QString& csvPath) {
     } catch (const StoreError& error) {
         printLine(stderr,
                   QStringLiteral("사료 목록을 저장하지 못했습니다. 아무것도 바뀌지 않았습니다: %1\n원인: %2")
-                      .arg(databasePath, QString::fromStdString(error.what())));
+                      .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
         return 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "cli.h"
 #include "commandline.h"
+#include "core/store/database.h"
 #include "gui/app/appearance.h"
 #include "gui/app/mainwindow.h"
 #include "gui/app/messages.h"
@@ -33,8 +34,10 @@ int main(int argc, char* argv[]) {
                            "보십시오."));
         return 1;
     }
-    const QString absolutePath = QFileInfo(path).absoluteFilePath();
-    const bool newFile = !QFileInfo::exists(absolutePath);
+    // A server's address is passed on as given; a file's is made absolute.
+    const bool server = tavolin::isServerLocation(path.toStdString());
+    const QString absolutePath = server ? path : QFileInfo(path).absoluteFilePath();
+    const bool newFile = !server && !QFileInfo::exists(absolutePath);
     tavolin::MainWindow window(absolutePath);
     if (window.startupFailed())
         return 1;

@@ -35,8 +35,8 @@ int exportStable(StableExport what, const QString& databasePath, const QString& 
                              .arg(outPath));
         return 2;
     }
-    if (!QFileInfo(databasePath).isFile()) {
-        printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(databasePath));
+    if (dataFileMissing(databasePath)) {
+        printError(QStringLiteral("데이터 파일이 없습니다: %1").arg(shownDatabase(databasePath)));
         return 1;
     }
 
@@ -49,7 +49,7 @@ int exportStable(StableExport what, const QString& databasePath, const QString& 
         catalogue = readFeedCatalogue(*copy);
     } catch (const StoreError& error) {
         printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
-                       .arg(databasePath, QString::fromStdString(error.what())));
+                       .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
         return 1;
     }
 

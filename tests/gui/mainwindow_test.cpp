@@ -83,9 +83,11 @@ TEST(MainWindow, OpensWithCaptionMenusAndNoWorkingWindow) {
     EXPECT_EQ(actions[4]->text(), QStringLiteral("파일"));
     ASSERT_NE(actions[4]->menu(), nullptr);
     const auto fileCommands = actions[4]->menu()->actions();
-    ASSERT_EQ(fileCommands.size(), 1);
+    ASSERT_EQ(fileCommands.size(), 2);
     EXPECT_EQ(fileCommands[0]->objectName(), QStringLiteral("다른데이터파일열기"));
     EXPECT_EQ(fileCommands[0]->text(), QStringLiteral("다른 데이터 파일 열기…"));
+    EXPECT_EQ(fileCommands[1]->objectName(), QStringLiteral("connectServerAction"));
+    EXPECT_EQ(fileCommands[1]->text(), QStringLiteral("서버에 연결…"));
     EXPECT_EQ(frame.visibleWorkingWindow(), nullptr);
 }
 
@@ -429,7 +431,7 @@ struct OpenOtherSeams {
             currentPathAsked = current;
             return answer;
         });
-        MainWindow::setProgramStarter([this](const QStringList& arguments) {
+        MainWindow::setProgramStarter([this](const QStringList& arguments, const QString&) {
             starts << arguments;
             return startSucceeds;
         });
@@ -540,7 +542,7 @@ TEST(MainWindow, NewDataFileMessageNamesTheFileAndTheUserFolder) {
 TEST(MainWindow, OpenOtherDataFileAsksWithAKoreanFileDialog) {
     Frame frame;
     frame.window->show();
-    MainWindow::setProgramStarter([](const QStringList&) {
+    MainWindow::setProgramStarter([](const QStringList&, const QString&) {
         ADD_FAILURE() << "nothing is started when the dialog is cancelled";
         return false;
     });

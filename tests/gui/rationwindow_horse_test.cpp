@@ -1407,7 +1407,7 @@ TEST(RationWindowHorse, OpeningAnotherDataFileWithAnUnsavedRationAsksBeforeTheOt
     const QString other = QString::fromStdString(f.dir.file("other.db"));
     QList<QStringList> starts;
     MainWindow::setFileChooser([&](QWidget*, const QString&) { return other; });
-    MainWindow::setProgramStarter([&](const QStringList& arguments) {
+    MainWindow::setProgramStarter([&](const QStringList& arguments, const QString&) {
         starts << arguments;
         return true;
     });

@@ -99,8 +99,9 @@ TEST_F(PostgresTest, ConnectionsFailWithAKoreanMessageAndKeepNoPassword) {
         EXPECT_EQ(sqlState(error), "08001");
         // The message names the server's socket, the database and libpq's own cause.
         const std::string message = error.what();
-        EXPECT_TRUE(message.starts_with("데이터베이스 서버에 연결할 수 없습니다.\n서버: 소켓 /")) << message;
-        EXPECT_NE(message.find("\n데이터베이스: no_such_stable\n원인: "), std::string::npos) << message;
+        EXPECT_TRUE(message.starts_with("데이터베이스 서버에 연결할 수 없습니다(서버: 소켓 /")) << message;
+        EXPECT_NE(message.find(", 포트 "), std::string::npos) << message;
+        EXPECT_NE(message.find("; 데이터베이스: no_such_stable): "), std::string::npos) << message;
         EXPECT_NE(message.find(error.detail()), std::string::npos) << message;
         EXPECT_NE(error.detail().find("no_such_stable"), std::string::npos) << error.detail();
     }
@@ -153,11 +154,49 @@ TEST_F(PostgresTest, AnEmptyDatabaseIsRefusedUntilAStableIsMadeWithItsTwoRoles) 
             EXPECT_EQ(sqlState(error), "42501") << error.detail();
         }
     }
-    // Neither may change the layout.
-    EXPECT_THROW(editor.exec("DROP TABLE \"사양이력\""), StoreError);
+    // Neither may change the layout, its version or the change log.
+    for (const char* forged :
+         {"DROP TABLE \"사양이력\"", "UPDATE \"스키마\" SET \"버전\" = 99",
+          "INSERT INTO \"변경기록\" (\"내용\") VALUES ('거짓')", "DELETE FROM \"변경기록\""}) {
+        SCOPED_TRACE(forged);
+        for (Database* db : {&reader, &editor}) {
+            try {
+                db->exec(forged);
+                ADD_FAILURE() << "written";
+            } catch (const StoreError& error) {
+                EXPECT_EQ(sqlState(error), "42501") << error.detail();
+            }
+        }
+    }
     // The editor opens the stable as the program does; the reader only for the exports.
     EXPECT_NO_THROW(openStore(m_cluster->uri(databaseName(), "lee")));
     EXPECT_NO_THROW(openForReading(m_cluster->uri(databaseName(), "kim")));
+}
+
+TEST_F(PostgresTest, AServerThatWantsAPasswordSaysSoAndTakesItFromTheAddress) {
+    m_db->exec(std::string("CREATE ROLE ") + PgCluster::kPasswordLogins + " NOLOGIN");
+    m_db->exec(std::string("CREATE ROLE park LOGIN PASSWORD 'sesame' IN ROLE ") + PgCluster::kPasswordLogins);
+    const std::string park = m_cluster->uri(databaseName(), "park");
+    const struct {
+        std::string uri;
+        const char* state; // empty: connects
+    } cases[] = {
+        {park, "28P01"},                     // none given: the dialog asks for it
+        {park + "&password=wrong", "08001"}, // given and refused: said like any other failure
+        {park + "&password=sesame", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        try {
+            Database db(openPostgres(c.uri));
+            EXPECT_STREQ(c.state, "");
+        } catch (const StoreError& error) {
+            EXPECT_EQ(sqlState(error), c.state) << error.what();
+            EXPECT_EQ(error.passwordWanted(), std::string_view(c.state) == "28P01");
+            EXPECT_TRUE(std::string(error.what()).starts_with("데이터베이스 서버에 연결할 수 없습니다"));
+            EXPECT_EQ(std::string(error.what()).find("sesame"), std::string::npos);
+        }
+    }
 }
 
 TEST(PostgresLocation, ServerAddressesAreToldFromFilesAndShownWithoutPassword) {

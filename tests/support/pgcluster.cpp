@@ -139,6 +139,13 @@ void PgCluster::start() {
         conf << "\nlisten_addresses = ''\n"
              << "unix_socket_directories = '" << socket.string() << "'\n"
              << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n";
+        // Members of kPasswordLogins give their password, as on a stable's server; the rest are trusted.
+        // The first matching line decides, so this one goes before initdb's.
+        const auto hbaPath = data / "pg_hba.conf";
+        std::stringstream initial;
+        initial << std::ifstream(hbaPath).rdbuf();
+        std::ofstream hba(hbaPath, std::ios::trunc);
+        hba << "local all +" << kPasswordLogins << " scram-sha-256\n" << initial.str();
     }
     if (!run("pg_ctl",
              {"-D", data.string(), "-l", (m_dir / "server.log").string(), "-w", "-t", "60", "start"}))

@@ -12,6 +12,10 @@ namespace tavolin::test {
 
 class PgCluster {
 public:
+    // A group role (not made by the cluster): a login that is a member must give its password over the
+    // socket (scram-sha-256), as on a stable's server; every other login is trusted.
+    static constexpr const char* kPasswordLogins = "password_logins";
+
     // The test program's server, started at the first call. nullptr when no server can be run here (the
     // server's programs are not installed, or starting failed); `whyNot` then says why, for GTEST_SKIP.
     static PgCluster* shared(std::string& whyNot);

@@ -1,6 +1,8 @@
 #include "core/store/backup.h"
 
+#include "core/store/copystable.h"
 #include "core/store/database.h"
+#include "core/store/defaultcatalogue.h"
 #include "core/store/schema.h"
 #include "core/store/sqlite.h"
 #include "core/store/tables.h"
@@ -40,50 +42,15 @@ void backupDatabase(Database& db, const std::string& targetPath) {
     }
 }
 
-namespace {
-
-// Every table of the layout, row by row in key order, from a server into the empty database `copy`, as
-// one snapshot of the server's data.
-void copyServerTables(Database& source, Database& copy) {
-    Transaction reading(source);
-    source.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
-    Transaction writing(copy);
-    createSchema(copy);
-    for (const auto& table : storeTables()) {
-        if (std::string_view(table.name) == "스키마")
-            continue; // made with the layout
-        std::string columns;
-        std::string places;
-        for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            columns += (c ? ", " : "") + quoteIdentifier(table.columns[c].name);
-            places += (c ? ", ?" : "?") + std::to_string(c + 1);
-        }
-        std::string order;
-        if (table.generatedKey)
-            order = quoteIdentifier(table.generatedKey);
-        for (const char* key : table.compositeKey)
-            order += (order.empty() ? "" : ", ") + quoteIdentifier(key);
-        Statement select = source.prepare("SELECT " + columns + " FROM " + quoteIdentifier(table.name) +
-                                          (order.empty() ? "" : " ORDER BY " + order));
-        Statement insert = copy.prepare("INSERT INTO " + quoteIdentifier(table.name) + " (" + columns +
-                                        ") VALUES (" + places + ")");
-        while (select.step()) {
-            insert.reset();
-            for (std::size_t c = 0; c < table.columns.size(); ++c)
-                insert.bind(static_cast<int>(c + 1), select.column(static_cast<int>(c)));
-            insert.step();
-        }
-    }
-    writing.commit();
-    reading.commit();
-}
-
-} // namespace
-
 std::unique_ptr<Database> copyIntoMemory(Database& source) {
     auto copy = std::make_unique<Database>(":memory:", Database::Mode::ReadWriteCreate);
     if (source.dialect() != SqlDialect::Sqlite) {
-        copyServerTables(source, *copy);
+        // From a server: a new stable in memory, then the server's copied over it as --copy-data does.
+        Transaction creation(*copy);
+        createSchema(*copy);
+        insertDefaultContent(*copy);
+        creation.commit();
+        copyStable(source, *copy);
         return copy;
     }
     sqlite3_backup* backup = sqlite3_backup_init(sqliteHandle(*copy), "main", sqliteHandle(source), "main");

@@ -14,8 +14,8 @@ class Database;
 // a temporary name and moved into place). Throws StoreError.
 void backupDatabase(Database& db, const std::string& targetPath);
 
-// A copy of the open database in memory (SQLite's online backup; from a server, every table of the
-// layout in one snapshot), for work on the records that must not reach the stored data: the copy may be
+// A copy of the open database in memory (SQLite's online backup; from a server, copyStable into a new
+// stable in memory), for work on the records that must not reach the stored data: the copy may be
 // written, the source is only read. Throws StoreError.
 std::unique_ptr<Database> copyIntoMemory(Database& source);
 

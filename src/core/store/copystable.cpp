@@ -122,8 +122,12 @@ std::int64_t copyRows(Database& from, Database& to, const TableDefinition& table
 StableCopy copyStable(Database& from, Database& to) {
     StableCopy copy;
     // The source is read in one transaction of its own, so that a stable in use elsewhere is copied as it
-    // stood at one moment; it writes nothing and is undone at the end.
+    // stood at one moment; it writes nothing and is undone at the end. A server's transaction sees one
+    // snapshot only when asked to (by default each statement takes its own).
+    const bool ownSnapshot = !from.inTransaction();
     Transaction reading(from);
+    if (ownSnapshot && from.dialect() == SqlDialect::Postgres)
+        from.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
     Transaction writing(to);
     copy.refusal = userDataIn(to);
     if (!copy.refusal.empty())

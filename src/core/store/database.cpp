@@ -1,6 +1,7 @@
 #include "core/store/database.h"
 
 #include "core/store/engine.h"
+#include "core/store/postgres.h"
 #include "core/store/sqlite.h"
 #include "core/store/tables.h"
 
@@ -62,6 +63,10 @@ Statement Database::prepare(std::string_view sql) {
 
 bool Database::inTransaction() const {
     return m_engine->inTransaction();
+}
+
+bool StoreError::passwordWanted() const {
+    return m_code == sqlStateCode("28P01");
 }
 
 bool Database::isReadOnly() const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ public:
     // A write that stopped part-way left its journal, which a read-only connection cannot roll back; a
     // read-write opening (the program's start) recovers the file.
     bool interruptedWrite() const;
+    // A server turned the connection away because it wants a password and none was given (from the
+    // address, PGPASSWORD or ~/.pgpass): the program may ask for one.
+    bool passwordWanted() const;
 
 private:
     std::string m_detail;
@@ -127,6 +131,18 @@ bool isServerLocation(std::string_view location);
 // `location` as messages show it: a server URI without its password (user info and password=…); any other
 // text as it is.
 std::string shownLocation(const std::string& location);
+
+// Where a connection to a server stable leads, for the title bar.
+struct ServerConnection {
+    std::string host; // a host name or address; for a Unix socket, its folder
+    std::string port;
+    std::string database;
+    std::string user;
+    bool socket = false;
+};
+
+// The server connection behind `db`; nullopt for a data file. (Defined with the server's engine.)
+std::optional<ServerConnection> serverConnection(Database& db);
 
 // "name" with embedded quotes doubled, for identifiers the program itself supplies.
 std::string quoteIdentifier(std::string_view name);

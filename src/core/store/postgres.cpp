@@ -206,8 +206,8 @@ StoreError connectionError(PGconn* conn) {
         host.empty() || host.front() == '/' ? "소켓 " + (host.empty() ? "(기본)" : host) : host;
     if (!port.empty())
         where += ", 포트 " + port;
-    return StoreError("데이터베이스 서버에 연결할 수 없습니다.\n서버: " + where +
-                          "\n데이터베이스: " + database + "\n원인: " + cause,
+    return StoreError("데이터베이스 서버에 연결할 수 없습니다(서버: " + where +
+                          "; 데이터베이스: " + database + "): " + cause,
                       cause,
                       sqlStateCode(PQconnectionNeedsPassword(conn) ? kPasswordWanted : kConnectFailed));
 }
@@ -283,6 +283,8 @@ bool PostgresEngine::isReadOnly() const {
     // are left out: whether the login may create them shows when the layout is written.
     std::string names = "{";
     for (const auto& table : storeTables()) {
+        if (ownerWritesOnly(table.name))
+            continue; // no login but the owner's writes these, editors included
         names += names.size() > 1 ? ",\"" : "\"";
         names += table.name;
         names += '"';

@@ -21,7 +21,6 @@
 #include "core/store/engine.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,18 +33,6 @@ namespace tavolin {
 // 28P01 when the server wants a password that was not given (from the URI, PGPASSWORD or ~/.pgpass),
 // 08001 for every other failure.
 std::unique_ptr<DatabaseEngine> openPostgres(const std::string& uri);
-
-// Where a connection to a server stable leads, for the title bar.
-struct ServerConnection {
-    std::string host; // a host name or address; for a Unix socket, its folder
-    std::string port;
-    std::string database;
-    std::string user;
-    bool socket = false;
-};
-
-// The server connection behind `db`; nullopt for a data file.
-std::optional<ServerConnection> serverConnection(Database& db);
 
 // The StoreError code for a server's SQLSTATE: 2^30 plus the five characters read as a base-36 number
 // ("23505" → 1077247509). SQLite's result codes stay below 2^16, so the two never meet.

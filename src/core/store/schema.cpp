@@ -240,10 +240,10 @@ bool roleExists(Database& db, const char* role) {
     return select.step();
 }
 
-// The two group roles of a server stable: tavolin_reader reads every table, tavolin_editor reads and
-// writes them and draws new keys. A person gets one of them by GRANT (see the README); the program never
-// makes logins. Roles are the server's, shared by its databases, so an existing one is reused; with
-// `createMissing` false a missing role is left out (a layout added to by a later version).
+// The two group roles of a server stable: tavolin_reader reads every table, tavolin_editor reads them and
+// writes the stable's records, drawing new keys. A person gets one of them by GRANT (see the README); the
+// program never makes logins. Roles are the server's, shared by its databases, so an existing one is reused;
+// with `createMissing` false a missing role is left out (a layout added to by a later version).
 void grantStableRoles(Database& db, bool createMissing) {
     std::vector<const char*> granted;
     for (const char* role : {kReaderRole, kEditorRole}) {
@@ -251,9 +251,18 @@ void grantStableRoles(Database& db, bool createMissing) {
             granted.push_back(role);
         } else if (createMissing) {
             try {
+                // In a savepoint: a stable made at the same moment in another database of the server may
+                // make the role first (roles are the server's; createServerStable locks only its database).
+                Transaction creation(db);
                 db.exec(std::string("CREATE ROLE ") + role + " NOLOGIN");
+                creation.commit();
             } catch (const StoreError& error) {
-                if (sqlState(error) != "42501")
+                const std::string state = sqlState(error);
+                if (state == "42710" || state == "23505") {
+                    granted.push_back(role);
+                    continue;
+                }
+                if (state != "42501")
                     throw;
                 throw StoreError(std::string("서버에 역할 ") + role +
                                      "을(를) 만들 권한이 없습니다. 관리자가 CREATE ROLE " + role +
@@ -264,9 +273,13 @@ void grantStableRoles(Database& db, bool createMissing) {
         }
     }
     std::string tables;
+    std::string edited;
     std::vector<std::string> sequences;
     for (const auto& table : storeTables()) {
         tables += (tables.empty() ? "" : ", ") + quoteIdentifier(table.name);
+        if (ownerWritesOnly(table.name))
+            continue;
+        edited += (edited.empty() ? "" : ", ") + quoteIdentifier(table.name);
         if (!table.generatedKey)
             continue;
         Statement sequence = db.prepare("SELECT pg_get_serial_sequence(?1, ?2)");
@@ -283,11 +296,12 @@ void grantStableRoles(Database& db, bool createMissing) {
     for (const char* role : granted) {
         const bool editor = std::string_view(role) == kEditorRole;
         db.exec("GRANT USAGE ON SCHEMA " + schema + " TO " + role);
-        db.exec(std::string("GRANT ") + (editor ? "SELECT, INSERT, UPDATE, DELETE" : "SELECT") + " ON " +
-                tables + " TO " + role);
-        if (editor)
-            for (const auto& sequence : sequences)
-                db.exec("GRANT USAGE ON SEQUENCE " + sequence + " TO " + role);
+        db.exec("GRANT SELECT ON " + tables + " TO " + role);
+        if (!editor)
+            continue;
+        db.exec("GRANT INSERT, UPDATE, DELETE ON " + edited + " TO " + role);
+        for (const auto& sequence : sequences)
+            db.exec("GRANT USAGE ON SEQUENCE " + sequence + " TO " + role);
     }
 }
 
@@ -436,6 +450,14 @@ std::unique_ptr<Database> openServerStore(const std::string& uri, MigrationRepor
 }
 
 } // namespace
+
+bool serverHoldsStable(const std::string& uri) {
+    Database db(openPostgres(uri));
+    if (!holdsStable(db))
+        return false;
+    validateSchema(db);
+    return true;
+}
 
 bool createServerStable(const std::string& uri) {
     Database db(openPostgres(uri));

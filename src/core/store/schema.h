@@ -50,6 +50,11 @@ std::unique_ptr<Database> openStore(const std::string& path,
 // Throws StoreError.
 bool createServerStable(const std::string& uri);
 
+// Whether the server database `uri` names holds a stable (its layout checked as openStore checks it
+// before migrating): false when it holds no table of one. Throws StoreError (a connection refused, a
+// stable missing a table).
+bool serverHoldsStable(const std::string& uri);
+
 // The layout version the database records.
 int storedSchemaVersion(Database& db);
 

@@ -170,6 +170,10 @@ const TableDefinition& storeTable(const std::string& name) {
     throw std::out_of_range("no table " + name);
 }
 
+bool ownerWritesOnly(std::string_view table) {
+    return table == "스키마" || table == "변경기록";
+}
+
 std::string columnDefinition(const TableDefinition& table, const ColumnDefinition& column,
                              SqlDialect dialect) {
     std::string sql = quoteIdentifier(column.name) + " ";

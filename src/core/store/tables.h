@@ -52,6 +52,11 @@ const std::vector<TableDefinition>& storeTables();
 // The table named `name`; throws std::out_of_range for a name that is not one.
 const TableDefinition& storeTable(const std::string& name);
 
+// Whether `table` is written only with the rights of the stable's owner: the layout version (by
+// migrations) and the change log (by its triggers). On a server a login that edits the stable may read
+// these and cannot forge them.
+bool ownerWritesOnly(std::string_view table);
+
 // A column's definition as it stands in CREATE TABLE and ALTER TABLE … ADD COLUMN.
 std::string columnDefinition(const TableDefinition& table, const ColumnDefinition& column,
                              SqlDialect dialect);

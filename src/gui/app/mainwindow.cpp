@@ -8,6 +8,7 @@
 #include "core/store/schema.h"
 #include "gui/app/backgroundarea.h"
 #include "gui/app/messages.h"
+#include "gui/app/serverconnectdialog.h"
 #include "gui/app/workingwindow.h"
 #include "gui/feeds/feedwindow.h"
 #include "gui/help/helpwindow.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -49,6 +51,15 @@ QString migrationNotice(const MigrationReport& report) {
         .arg(horses.join(QStringLiteral(", ")));
 }
 
+// "Tavolin — 목장 (kim@서버)": the stable is the server's database, the login is who writes; a server
+// reached through a Unix socket runs on this computer.
+QString serverTitle(const ServerConnection& connection) {
+    const QString host =
+        connection.socket ? QStringLiteral("localhost") : QString::fromStdString(connection.host);
+    return QStringLiteral("Tavolin \u2014 %1 (%2@%3)")
+        .arg(QString::fromStdString(connection.database), QString::fromStdString(connection.user), host);
+}
+
 MainWindow::FileChooser& fileChooser() {
     static MainWindow::FileChooser chooser;
     return chooser;
@@ -62,7 +73,8 @@ MainWindow::ProgramStarter& programStarter() {
 QString askForDataFile(QWidget* parent, const QString& currentPath) {
     // Any name is accepted, so that a new file (one per stable) can be started from here too.
     QFileDialog dialog(parent, QStringLiteral("다른 데이터 파일 열기"),
-                       QFileInfo(currentPath).absolutePath());
+                       isServerLocation(currentPath.toStdString()) ? QDir::homePath()
+                                                                   : QFileInfo(currentPath).absolutePath());
     dialog.setObjectName(QStringLiteral("데이터파일선택"));
     // Qt's own dialog, so that it speaks Korean like the rest of the program whatever the desktop's language.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -80,8 +92,16 @@ QString askForDataFile(QWidget* parent, const QString& currentPath) {
     return dialog.selectedFiles().constFirst();
 }
 
-bool startProgram(const QStringList& arguments) {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+bool startProgram(const QStringList& arguments, const QString& password) {
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments(arguments);
+    if (!password.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGPASSWORD"), password);
+        process.setProcessEnvironment(environment);
+    }
+    return process.startDetached();
 }
 
 // Why `path` cannot be opened by a new program, or an empty text when it can: the same checks the new
@@ -165,6 +185,9 @@ MainWindow::MainWindow(const QString& databasePath, QWidget* parent)
     auto* openOther = fileMenu->addAction(QStringLiteral("다른 데이터 파일 열기…"));
     openOther->setObjectName(QStringLiteral("다른데이터파일열기"));
     connect(openOther, &QAction::triggered, this, &MainWindow::openOtherDataFile);
+    auto* connectServer = fileMenu->addAction(QStringLiteral("서버에 연결…"));
+    connectServer->setObjectName(QStringLiteral("connectServerAction"));
+    connect(connectServer, &QAction::triggered, this, &MainWindow::connectToServer);
 
     runStartup();
     if (m_startupFailed)
@@ -179,6 +202,10 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::runStartup() {
+    if (isServerLocation(m_databasePath.toStdString())) {
+        openServerStable();
+        return;
+    }
     // One program per file: a second window on the same file would overwrite the first one's rations.
     m_lock =
         std::make_unique<FileLock>(lockPathFor(m_databasePath.toStdString()), m_databasePath.toStdString());
@@ -220,6 +247,28 @@ void MainWindow::runStartup() {
         return;
     }
     // The rest follows the first paint: the paint of the client area queues it.
+    m_area->viewport()->installEventFilter(this);
+}
+
+void MainWindow::openServerStable() {
+    // No lock: several programs work on one server stable at once. No backup beside the program either:
+    // the server's data is backed up by its administrator.
+    m_backupTaken = true;
+    try {
+        MigrationReport migration;
+        m_db = openStore(m_databasePath.toStdString(), {}, &migration);
+        m_migrationNotice = migrationNotice(migration);
+    } catch (const StoreError& error) {
+        m_startupFailed = true;
+        // A failed connection's cause names the server, the database and libpq's text.
+        showMessage(this,
+                    QStringLiteral("서버의 목장을 열 수 없어 프로그램을 마칩니다.\n\n주소: %1\n원인: %2")
+                        .arg(QString::fromStdString(shownLocation(m_databasePath.toStdString())),
+                             QString::fromStdString(error.what())));
+        return;
+    }
+    if (const auto connection = serverConnection(*m_db))
+        setWindowTitle(serverTitle(*connection));
     m_area->viewport()->installEventFilter(this);
 }
 
@@ -396,11 +445,36 @@ void MainWindow::openOtherDataFile() {
     if (!workingWindowsMayClose())
         return;
     const QStringList arguments{QStringLiteral("--database"), path};
-    const bool started = programStarter() ? programStarter()(arguments) : startProgram(arguments);
+    const bool started = programStarter() ? programStarter()(arguments, {}) : startProgram(arguments, {});
     if (!started) {
         showMessage(this, QStringLiteral("새 프로그램을 시작하지 못했습니다. 지금 파일을 계속 씁니다.\n\n"
                                          "파일: %1")
                               .arg(path));
+        return;
+    }
+    m_closeAgreed = true;
+    close();
+}
+
+void MainWindow::connectToServer() {
+    ServerConnectDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString uri = dialog.uri();
+    if (uri == m_databasePath) {
+        showMessage(this, QStringLiteral("이미 열려 있는 목장입니다.\n\n주소: %1").arg(uri));
+        return;
+    }
+    if (!workingWindowsMayClose())
+        return;
+    const QStringList arguments{QStringLiteral("--database"), uri};
+    const QString password = dialog.password();
+    const bool started =
+        programStarter() ? programStarter()(arguments, password) : startProgram(arguments, password);
+    if (!started) {
+        showMessage(this, QStringLiteral("새 프로그램을 시작하지 못했습니다. 지금 목장을 계속 씁니다.\n\n"
+                                         "주소: %1")
+                              .arg(uri));
         return;
     }
     m_closeAgreed = true;

@@ -53,14 +53,20 @@ public:
     // Nothing changes when the question is cancelled or the file cannot be used.
     void openOtherDataFile();
 
+    // 파일 → 서버에 연결…: asks for a server stable (ServerConnectDialog, which tries the connection), then
+    // starts a new program on it as openOtherDataFile() does and closes this one. A password the server
+    // asked for goes to the new program in its environment (PGPASSWORD, which libpq reads), never on its
+    // command line, where every user of the computer could read it.
+    void connectToServer();
+
     // Shows the ration window with the horse `id` loaded (the overview's double-click).
     void showHorseInRationWindow(std::int64_t id);
 
     // Test seams: the file question (given the current file; an empty answer cancels) and the start of a
-    // new program with `arguments` (false when it could not be started). Empty functions restore the
-    // file dialog and a detached process of this program.
+    // new program with `arguments` and, when not empty, `password` as its PGPASSWORD (false when it could
+    // not be started). Empty functions restore the file dialog and a detached process of this program.
     using FileChooser = std::function<QString(QWidget* parent, const QString& currentPath)>;
-    using ProgramStarter = std::function<bool(const QStringList& arguments)>;
+    using ProgramStarter = std::function<bool(const QStringList& arguments, const QString& password)>;
     static void setFileChooser(FileChooser chooser);
     static void setProgramStarter(ProgramStarter starter);
 
@@ -79,6 +85,8 @@ private:
     enum class Startup { Pending, Queued, Finished };
 
     void runStartup();
+    // runStartup() for a stable on a server (m_databasePath a connection URI).
+    void openServerStable();
     // Asks every working window whether the program may close (a ration not yet saved asks first).
     bool workingWindowsMayClose();
     Slot& ensureCreated(Window which);

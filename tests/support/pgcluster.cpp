@@ -57,27 +57,54 @@ std::string lastLines(const std::filesystem::path& file) {
 
 } // namespace
 
+std::unique_ptr<PgCluster> PgCluster::make(std::string& whyNot) {
+    std::unique_ptr<PgCluster> cluster(new PgCluster);
+    cluster->m_binaries = findBinaries();
+    if (cluster->m_binaries.empty()) {
+        whyNot = "PostgreSQL server programs (initdb, pg_ctl under /usr/lib/postgresql/*/bin) are not "
+                 "installed; install postgresql-15 to run these tests";
+        return nullptr;
+    }
+    try {
+        cluster->start();
+    } catch (const std::exception& error) {
+        whyNot = std::string("the test server did not start: ") + error.what();
+        return nullptr;
+    }
+    return cluster;
+}
+
 PgCluster* PgCluster::shared(std::string& whyNot) {
     static bool tried = false;
     static std::string failure;
     if (!tried) {
         tried = true;
-        std::unique_ptr<PgCluster> cluster(new PgCluster);
-        cluster->m_binaries = findBinaries();
-        if (cluster->m_binaries.empty()) {
-            failure = "PostgreSQL server programs (initdb, pg_ctl under /usr/lib/postgresql/*/bin) are not "
-                      "installed; install postgresql-15 to run these tests";
-        } else {
-            try {
-                cluster->start();
-                g_cluster = std::move(cluster);
-            } catch (const std::exception& error) {
-                failure = std::string("the test server did not start: ") + error.what();
-            }
-        }
+        g_cluster = make(failure);
     }
     whyNot = failure;
     return g_cluster.get();
+}
+
+std::unique_ptr<PgCluster> PgCluster::startOwn(std::string& whyNot) {
+    return make(whyNot);
+}
+
+void PgCluster::stopServer() {
+    if (!m_running)
+        return;
+    if (!run("pg_ctl", {"-D", (m_dir / "data").string(), "-m", "immediate", "-w", "stop"}))
+        throw std::runtime_error("pg_ctl stop failed: " + lastLines(m_dir / "commands.log"));
+    m_running = false;
+}
+
+void PgCluster::startServer() {
+    if (m_running)
+        return;
+    if (!run("pg_ctl", {"-D", (m_dir / "data").string(), "-l", (m_dir / "server.log").string(), "-w", "-t",
+                        "60", "start"}))
+        throw std::runtime_error("pg_ctl start failed: " + lastLines(m_dir / "commands.log") +
+                                 lastLines(m_dir / "server.log"));
+    m_running = true;
 }
 
 PgCluster::~PgCluster() {
@@ -147,11 +174,7 @@ void PgCluster::start() {
         std::ofstream hba(hbaPath, std::ios::trunc);
         hba << "local all +" << kPasswordLogins << " scram-sha-256\n" << initial.str();
     }
-    if (!run("pg_ctl",
-             {"-D", data.string(), "-l", (m_dir / "server.log").string(), "-w", "-t", "60", "start"}))
-        throw std::runtime_error("pg_ctl start failed: " + lastLines(m_dir / "commands.log") +
-                                 lastLines(m_dir / "server.log"));
-    m_running = true;
+    startServer();
 }
 
 void PgCluster::stop() noexcept {

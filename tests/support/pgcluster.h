@@ -20,6 +20,10 @@ public:
     // server's programs are not installed, or starting failed); `whyNot` then says why, for GTEST_SKIP.
     static PgCluster* shared(std::string& whyNot);
 
+    // A server of the caller's own, apart from shared(), for a test that stops and starts it; stopped and
+    // removed when the pointer goes. nullptr, with `whyNot`, as for shared().
+    static std::unique_ptr<PgCluster> startOwn(std::string& whyNot);
+
     ~PgCluster();
     PgCluster(const PgCluster&) = delete;
     PgCluster& operator=(const PgCluster&) = delete;
@@ -30,8 +34,15 @@ public:
     // The connection URI of database `name` on this server, as `user`.
     std::string uri(const std::string& name, const std::string& user = "postgres") const;
 
+    // Stops the server at once, as a crash or a pulled cable would (pg_ctl stop -m immediate): open
+    // transactions are lost, sessions end without a goodbye. Its data stays for startServer().
+    void stopServer();
+    // Starts the stopped server again on the same folder and socket; waits until it takes connections.
+    void startServer();
+
 private:
     PgCluster() = default;
+    static std::unique_ptr<PgCluster> make(std::string& whyNot);
     void start();
     void stop() noexcept;
     // Runs a server program (as the postgres user when we are root); false when it fails.

@@ -69,6 +69,12 @@ bool StoreError::passwordWanted() const {
     return m_code == sqlStateCode("28P01");
 }
 
+bool StoreError::connectionLost() const {
+    // Class 08 is the connection's; 57P01-57P03 a server shutting down or not yet taking sessions.
+    const std::string state = sqlState(*this);
+    return state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
 bool Database::isReadOnly() const {
     return m_engine->isReadOnly();
 }

@@ -29,6 +29,10 @@ public:
     // A server turned the connection away because it wants a password and none was given (from the
     // address, PGPASSWORD or ~/.pgpass): the program may ask for one.
     bool passwordWanted() const;
+    // The connection to a server was lost (the server stopped, the network went away) or could not be
+    // made again. Whatever the failed command had written was rolled back by the server with the session;
+    // the next command connects again.
+    bool connectionLost() const;
 
 private:
     std::string m_detail;

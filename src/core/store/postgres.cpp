@@ -151,10 +151,22 @@ public:
     PGconn* handle() const { return m_conn; }
     // Raises StoreError unless `result` is a completed command or a set of rows; clears `result` then.
     void check(PGresult* result) const;
+    // Before a statement: a connection found lost is made again, unless a transaction was open on it.
+    // The server rolled that transaction back with the session, and the statements of the scope still to
+    // come must not run, one by one, outside any transaction: they fail until the scope's ROLLBACK.
+    void ensureConnected() const;
+    // After a statement (run or failed): what the client knows of the transaction.
+    void noteTransactionState();
+    // Whether a failed `sql` may be sent once more on a new connection: a lost connection found only
+    // by sending it, outside a transaction, where the statement cannot have written anything.
+    bool mayRetry(std::string_view sql, const StoreError& error) const;
 
 private:
     PGconn* m_conn = nullptr;
     std::string m_location;
+    // A BEGIN not yet ended by COMMIT or ROLLBACK, as far as the client knows: once the connection is
+    // lost, the server's own state can no longer be asked.
+    bool m_transactionOpen = false;
 };
 
 class PostgresStatement final : public StatementEngine {
@@ -246,25 +258,78 @@ void PostgresEngine::check(PGresult* result) const {
     }
     if (detail.empty())
         detail = trimmed(PQerrorMessage(m_conn));
-    // An error libpq found itself (the connection dropped) carries no SQLSTATE.
-    if (state.size() != 5)
-        state = PQstatus(m_conn) == CONNECTION_OK ? "XX000" : kConnectionLost;
+    // An error libpq found itself (the connection dropped) carries no SQLSTATE; a server that ends the
+    // session (shut down, 57P01) sends one, but either way what the caller meets is a lost connection.
+    if (state.size() != 5 || PQstatus(m_conn) != CONNECTION_OK)
+        state = kConnectionLost;
+    if (state.starts_with("08"))
+        throw StoreError("데이터베이스 서버와의 연결이 끊어졌습니다(" + shownLocation(m_location) + ").",
+                         std::move(detail), sqlStateCode(state));
     throw serverError(state, std::move(detail));
 }
 
+void PostgresEngine::ensureConnected() const {
+    // A server that ended the session while the program was idle has closed the socket: reading what
+    // is waiting there finds that out before a statement is sent into it.
+    if (PQstatus(m_conn) == CONNECTION_OK && !m_transactionOpen)
+        PQconsumeInput(m_conn);
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    if (m_transactionOpen)
+        throw StoreError("데이터베이스 서버와의 연결이 끊어졌습니다(" + shownLocation(m_location) + ").",
+                         "connection lost inside a transaction", sqlStateCode(kConnectionLost));
+    // Same server, same login, same settings; nothing the session held is used again (statements are
+    // sent with their text each time, never prepared on the server).
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw connectionError(m_conn);
+}
+
+void PostgresEngine::noteTransactionState() {
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        m_transactionOpen = PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+}
+
+bool PostgresEngine::mayRetry(std::string_view sql, const StoreError& error) const {
+    if (m_transactionOpen || !error.connectionLost())
+        return false;
+    const auto startsWith = [sql](std::string_view word) {
+        return sql.size() >= word.size() && sql.substr(0, word.size()) == word;
+    };
+    return sql == "BEGIN" || startsWith("SELECT ");
+}
+
 void PostgresEngine::exec(std::string_view sql) {
-    PGresult* result = PQexec(m_conn, std::string(sql).c_str());
-    check(result);
-    PQclear(result);
+    const std::string text(sql);
+    for (int attempt = 0;; ++attempt) {
+        ensureConnected();
+        PGresult* result = PQexec(m_conn, text.c_str());
+        try {
+            check(result);
+        } catch (const StoreError& error) {
+            noteTransactionState();
+            if (attempt == 0 && mayRetry(sql, error))
+                continue;
+            throw;
+        }
+        PQclear(result);
+        noteTransactionState();
+        return;
+    }
 }
 
 void PostgresEngine::execQuietly(std::string_view sql) noexcept {
     try {
-        PQclear(PQexec(m_conn, std::string(sql).c_str()));
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            PQclear(PQexec(m_conn, std::string(sql).c_str()));
     } catch (...) {
         // Only the copy of the text can throw (out of memory); the undo is then left to the server, which
         // rolls back an open transaction when the connection ends.
     }
+    noteTransactionState();
+    // The transaction is over: undone by this ROLLBACK, or by the server with a lost session.
+    if (sql == "ROLLBACK")
+        m_transactionOpen = false;
 }
 
 std::unique_ptr<StatementEngine> PostgresEngine::prepare(std::string_view sql) {
@@ -272,6 +337,9 @@ std::unique_ptr<StatementEngine> PostgresEngine::prepare(std::string_view sql) {
 }
 
 bool PostgresEngine::inTransaction() const {
+    // A transaction on a lost connection stays open for the scope that began it, until its ROLLBACK.
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return m_transactionOpen;
     // A transaction the server has marked failed is still open until its ROLLBACK.
     const PGTransactionStatusType status = PQtransactionStatus(m_conn);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
@@ -294,6 +362,7 @@ bool PostgresEngine::isReadOnly() const {
                       "unnest($1::text[]) AS t(name) WHERE to_regclass(quote_ident(t.name)) IS NOT NULL "
                       "AND NOT has_table_privilege(to_regclass(quote_ident(t.name)), 'INSERT'))";
     const char* parameters[] = {names.c_str()};
+    ensureConnected();
     PGresult* result = PQexecParams(m_conn, sql, 1, nullptr, parameters, nullptr, nullptr, 0);
     check(result);
     const bool readOnly = PQntuples(result) == 1 && std::string_view(PQgetvalue(result, 0, 0)) == "t";
@@ -324,12 +393,24 @@ void PostgresStatement::run() {
     values.reserve(m_parameters.size());
     for (const auto& p : m_parameters)
         values.push_back(p ? p->c_str() : nullptr);
-    // Every parameter goes as text of an unstated type, so the server reads it as the column or the
-    // expression around it needs (a key compared with 번호 as bigint, a name as text).
-    PGresult* result = PQexecParams(m_db.handle(), m_sql.c_str(), static_cast<int>(values.size()),
-                                    m_types.data(), values.data(), nullptr, nullptr, 0);
-    m_db.check(result);
-    m_result = result;
+    for (int attempt = 0;; ++attempt) {
+        m_db.ensureConnected();
+        // Every parameter goes as text of an unstated type, so the server reads it as the column or the
+        // expression around it needs (a key compared with 번호 as bigint, a name as text).
+        PGresult* result = PQexecParams(m_db.handle(), m_sql.c_str(), static_cast<int>(values.size()),
+                                        m_types.data(), values.data(), nullptr, nullptr, 0);
+        try {
+            m_db.check(result);
+        } catch (const StoreError& error) {
+            m_db.noteTransactionState();
+            if (attempt == 0 && m_db.mayRetry(m_sql, error))
+                continue;
+            throw;
+        }
+        m_db.noteTransactionState();
+        m_result = result;
+        break;
+    }
     m_ran = true;
     m_row = -1;
     // A statement that writes counts its rows; a read leaves the count at zero, as on a data file.

@@ -1,5 +1,7 @@
 #include "gui/app/messages.h"
 
+#include "core/store/database.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -75,6 +77,16 @@ void showMessage(QWidget* parent, const QString& text) {
 }
 
 void showStoreFailure(QWidget* parent, const QString& action, const std::exception& error) {
+    const auto* storeError = dynamic_cast<const StoreError*>(&error);
+    if (storeError && storeError->connectionLost()) {
+        // The cause names the server. Nothing of the command reached the stable; what the user typed is
+        // still on screen, and the next command connects again by itself.
+        showMessage(parent, QStringLiteral("서버와의 연결이 끊겨 저장하지 못했습니다. 아무것도 저장되지 "
+                                           "않았습니다.\n%1 화면의 내용은 그대로 있습니다. 서버가 다시 "
+                                           "응답하면 다음 명령에서 다시 연결합니다.\n\n원인: %2")
+                                .arg(action, QString::fromUtf8(error.what())));
+        return;
+    }
     showMessage(parent, QStringLiteral("%1 저장된 자료는 바뀌지 않았습니다.\n\n원인: %2")
                             .arg(action, QString::fromUtf8(error.what())));
 }

@@ -14,7 +14,8 @@ namespace tavolin {
 void showMessage(QWidget* parent, const QString& text);
 
 // The message after a write to the store failed: `action` (a sentence such as "사료를 등록하지 못했습니다."),
-// that the stored data did not change, and the cause.
+// that the stored data did not change, and the cause. A lost connection to a server says so first: that
+// nothing was saved and that the next command connects again.
 void showStoreFailure(QWidget* parent, const QString& action, const std::exception& error);
 
 // A tooltip that shows `text` as it stands: Qt would read a text that looks like markup ("<b>보리</b>", a

@@ -400,9 +400,7 @@ bool RationWindow::saveRation() {
         if (m_adequacyPanel->horseLoaded())
             snapshot.failedChecks = failedCheckCount(m_adequacy);
     } catch (const StoreError& error) {
-        showMessage(
-            this, storeTrouble(QStringLiteral("사료 단가를 읽지 못해 사양을 저장하지 않았습니다.\n원인: %1"),
-                               error));
+        showStoreFailure(this, QStringLiteral("사료 단가를 읽지 못해 사양을 저장하지 않았습니다."), error);
         return false;
     }
     const std::int64_t loadedVersion = m_loader->rationVersion();

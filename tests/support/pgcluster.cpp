@@ -57,8 +57,7 @@ std::string lastLines(const std::filesystem::path& file) {
 
 } // namespace
 
-std::unique_ptr<PgCluster> PgCluster::make(std::string& whyNot) {
-    std::unique_ptr<PgCluster> cluster(new PgCluster);
+std::unique_ptr<PgCluster> PgCluster::make(std::unique_ptr<PgCluster> cluster, std::string& whyNot) {
     cluster->m_binaries = findBinaries();
     if (cluster->m_binaries.empty()) {
         whyNot = "PostgreSQL server programs (initdb, pg_ctl under /usr/lib/postgresql/*/bin) are not "
@@ -79,14 +78,18 @@ PgCluster* PgCluster::shared(std::string& whyNot) {
     static std::string failure;
     if (!tried) {
         tried = true;
-        g_cluster = make(failure);
+        g_cluster = make(std::unique_ptr<PgCluster>(new PgCluster), failure);
     }
     whyNot = failure;
     return g_cluster.get();
 }
 
 std::unique_ptr<PgCluster> PgCluster::startOwn(std::string& whyNot) {
-    return make(whyNot);
+    std::unique_ptr<PgCluster> cluster(new PgCluster);
+    // A server stopped at once loses the commits its WAL writer had not yet handed to the system: a
+    // commit here waits for that, as on a stable's server, so that a committed save survives the stop.
+    cluster->m_durableCommits = true;
+    return make(std::move(cluster), whyNot);
 }
 
 void PgCluster::stopServer() {
@@ -165,7 +168,8 @@ void PgCluster::start() {
         std::ofstream conf(data / "postgresql.conf", std::ios::app);
         conf << "\nlisten_addresses = ''\n"
              << "unix_socket_directories = '" << socket.string() << "'\n"
-             << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n";
+             << "fsync = off\nfull_page_writes = off\n"
+             << "synchronous_commit = " << (m_durableCommits ? "on" : "off") << "\n";
         // Members of kPasswordLogins give their password, as on a stable's server; the rest are trusted.
         // The first matching line decides, so this one goes before initdb's.
         const auto hbaPath = data / "pg_hba.conf";

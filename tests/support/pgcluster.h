@@ -42,7 +42,7 @@ public:
 
 private:
     PgCluster() = default;
-    static std::unique_ptr<PgCluster> make(std::string& whyNot);
+    static std::unique_ptr<PgCluster> make(std::unique_ptr<PgCluster> cluster, std::string& whyNot);
     void start();
     void stop() noexcept;
     // Runs a server program (as the postgres user when we are root); false when it fails.
@@ -51,6 +51,7 @@ private:
     std::filesystem::path m_binaries;
     std::filesystem::path m_dir;
     bool m_running = false;
+    bool m_durableCommits = false;
     int m_databases = 0;
 };
 

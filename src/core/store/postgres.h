@@ -15,7 +15,12 @@
 // - isReadOnly() is true when the session's transactions are read-only (default_transaction_read_only, a
 //   standby) or the login may not INSERT into one of the store's tables that exists;
 // - location() describes the connection (database, user and host; never the password), and
-//   verifyFile() has nothing to check.
+//   verifyFile() has nothing to check;
+// - a lost connection (the server stopped, the network gone) is StoreError::connectionLost(). The server
+//   rolls back what the session had not committed. The next statement outside a transaction connects
+//   again (PQreset, on the same PGconn: statements are never prepared on the server, so those kept by the
+//   Database's cache stay good); inside the transaction that lost it, every statement fails so until the
+//   scope's ROLLBACK, so that no part of a command is written on its own.
 
 #include "core/store/database.h"
 #include "core/store/engine.h"

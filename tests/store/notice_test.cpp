@@ -137,9 +137,10 @@ TEST_F(ServerNotices, OnlyCommittedWritesAreAnnouncedAndTheProgramsOwnAreMarked)
     EXPECT_EQ(own.front().key, horse);
     EXPECT_TRUE(own.front().ownSession);
 
-    // A write on the listening connection itself is its own too.
+    // A write on the listening connection itself is its own too; its notice comes in with the write's
+    // answer, so it is waiting already and the socket stays quiet.
     newHorse(*m_listener, "천둥");
-    const std::vector<ChangeNotice> self = noticesWithin(*m_listener, 1);
+    const std::vector<ChangeNotice> self = m_listener->takeChangeNotices();
     ASSERT_EQ(self.size(), 1u);
     EXPECT_TRUE(self.front().ownSession);
 }
@@ -148,15 +149,15 @@ TEST_F(ServerNotices, ALostConnectionIsAnErrorNotSilence) {
     Statement end = m_writer->prepare("SELECT pg_terminate_backend(CAST(?1 AS integer))");
     end.bind(1, static_cast<std::int64_t>(m_listener->sessionId()));
     ASSERT_TRUE(end.step());
-    pollfd descriptor{m_listener->changeNoticeSocket(), POLLIN, 0};
-    ASSERT_EQ(poll(&descriptor, 1, 2000), 1) << "the socket turns readable when the server ends it";
-    EXPECT_THROW(
-        {
-            // The server's goodbye may come first as a notice-free read; the next one finds the end.
-            for (int i = 0; i < 3; ++i)
-                m_listener->takeChangeNotices();
-        },
-        StoreError);
+    // The listener learns it at a read the socket wakes it for (the server's farewell may take two).
+    const auto readUntilLost = [&] {
+        for (int i = 0; i < 3; ++i) {
+            pollfd descriptor{m_listener->changeNoticeSocket(), POLLIN, 0};
+            ASSERT_EQ(poll(&descriptor, 1, 2000), 1) << "the socket turns readable when the server ends it";
+            m_listener->takeChangeNotices();
+        }
+    };
+    EXPECT_THROW(readUntilLost(), StoreError);
 }
 
 TEST(FileNotices, ADataFileAnnouncesNothing) {

@@ -262,7 +262,8 @@ void PostgresEngine::listenForChanges() {
 }
 
 std::vector<ChangeNotice> PostgresEngine::takeChangeNotices() {
-    if (!PQconsumeInput(m_conn))
+    // The server's farewell (an error message, then the end of the stream) may take two reads to show.
+    if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK)
         throw serverError(kConnectionLost, trimmed(PQerrorMessage(m_conn)));
     std::vector<ChangeNotice> notices;
     while (PGnotify* notify = PQnotifies(m_conn)) {

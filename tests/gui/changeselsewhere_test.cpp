@@ -100,7 +100,8 @@ TEST_F(ChangesElsewhere, AnotherProgramsWritesShowInEveryWindowWithinASecond) {
 
     // A feed renamed: the catalogue's grid shows the new name.
     m_window->showWindow(MainWindow::Window::Feed);
-    const FeedListItem feed = readFeedList(*m_other).front();
+    // One not in the horse's ration, whose rename would take it out of the ration on the screen.
+    const FeedListItem feed = readFeedList(*m_other).back();
     clock.restart();
     {
         Statement renameFeed = m_other->prepare("UPDATE \"사료\" SET \"사료명\" = ?1 WHERE \"번호\" = ?2");

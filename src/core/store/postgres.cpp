@@ -1,5 +1,6 @@
 #include "core/store/postgres.h"
 
+#include "core/store/changelog.h"
 #include "core/store/tables.h"
 
 #include <libpq-fe.h>
@@ -148,6 +149,10 @@ public:
     // nothing to compare, and a lost connection shows at the next statement.
     void verifyLocation() const override {}
     void execQuietly(std::string_view sql) noexcept override;
+    void listenForChanges() override;
+    int changeNoticeSocket() const override { return PQsocket(m_conn); }
+    std::vector<ChangeNotice> takeChangeNotices() override;
+    int sessionId() const override { return PQbackendPID(m_conn); }
 
     PGconn* handle() const { return m_conn; }
     // Raises StoreError unless `result` is a completed command or a set of rows; clears `result` then.
@@ -260,6 +265,29 @@ void PostgresEngine::check(PGresult* result) const {
     if (state.size() != 5)
         state = PQstatus(m_conn) == CONNECTION_OK ? "XX000" : kConnectionLost;
     throw serverError(state, std::move(detail));
+}
+
+void PostgresEngine::listenForChanges() {
+    exec("LISTEN " + quoteIdentifier(kChangeNoticeChannel));
+}
+
+std::vector<ChangeNotice> PostgresEngine::takeChangeNotices() {
+    // The server's farewell (an error message, then the end of the stream) may take two reads to show.
+    if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK)
+        throw serverError(kConnectionLost, trimmed(PQerrorMessage(m_conn)));
+    std::vector<ChangeNotice> notices;
+    while (PGnotify* notify = PQnotifies(m_conn)) {
+        // The payload is "table key" (the triggers' pg_notify); anything else on the channel is not ours.
+        const std::string_view payload = notify->extra;
+        const std::size_t space = payload.rfind(' ');
+        std::int64_t key = 0;
+        if (space != std::string_view::npos &&
+            std::from_chars(payload.data() + space + 1, payload.data() + payload.size(), key).ec ==
+                std::errc())
+            notices.push_back({std::string(payload.substr(0, space)), key, notify->be_pid, false});
+        PQfreemem(notify);
+    }
+    return notices;
 }
 
 void PostgresEngine::exec(std::string_view sql) {
@@ -491,6 +519,14 @@ std::optional<ServerConnection> serverConnection(Database& db) {
     connection.user = PQuser(conn) ? PQuser(conn) : "";
     connection.socket = connection.host.empty() || connection.host.front() == '/';
     return connection;
+}
+
+std::unique_ptr<Database> openChangeListener(const std::string& location) {
+    if (!isServerLocation(location))
+        return nullptr;
+    auto listener = std::make_unique<Database>(openPostgres(location));
+    listener->listenForChanges();
+    return listener;
 }
 
 int sqlStateCode(std::string_view sqlState) {

@@ -18,9 +18,9 @@
 //   verifyFile() has nothing to check;
 // - a lost connection (the server stopped, the network gone) is StoreError::connectionLost(). The server
 //   rolls back what the session had not committed. The next statement outside a transaction connects
-//   again (PQreset, on the same PGconn: statements are never prepared on the server, so those kept by the
-//   Database's cache stay good); inside the transaction that lost it, every statement fails so until the
-//   scope's ROLLBACK, so that no part of a command is written on its own.
+//   again (PQreset, on the same PGconn, so the Database's cached statements stay good; the texts the lost
+//   session held prepared are prepared again at their next use); inside the transaction that lost it, every
+//   statement fails so until the scope's ROLLBACK, so that no part of a command is written on its own.
 
 #include "core/store/database.h"
 #include "core/store/engine.h"

@@ -69,6 +69,10 @@ bool StoreError::passwordWanted() const {
     return m_code == sqlStateCode("28P01");
 }
 
+bool StoreError::permissionDenied() const {
+    return m_code == sqlStateCode("42501");
+}
+
 bool Database::isReadOnly() const {
     return m_engine->isReadOnly();
 }

@@ -29,6 +29,9 @@ public:
     // A server turned the connection away because it wants a password and none was given (from the
     // address, PGPASSWORD or ~/.pgpass): the program may ask for one.
     bool passwordWanted() const;
+    // The server refused the statement because the login lacks the right (SQLSTATE 42501): a reader's
+    // login, or one whose rights were taken away while the program ran.
+    bool permissionDenied() const;
 
 private:
     std::string m_detail;

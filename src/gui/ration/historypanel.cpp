@@ -348,9 +348,7 @@ void HistoryPanel::recordWeight() {
             return;
         }
     } catch (const StoreError& error) {
-        showMessage(this, storeTrouble(QStringLiteral("체중을 기록하지 못했습니다. 저장된 자료는 바뀌지 "
-                                                      "않았습니다.\n원인: %1"),
-                                       error));
+        showStoreFailure(this, QStringLiteral("체중을 기록하지 못했습니다."), error);
         return;
     }
     m_weight->clear();
@@ -424,9 +422,7 @@ void HistoryPanel::correctWeight() {
             return;
         }
     } catch (const StoreError& error) {
-        showMessage(this, storeTrouble(QStringLiteral("체중 기록을 고치지 못했습니다. 저장된 자료는 바뀌지 "
-                                                      "않았습니다.\n원인: %1"),
-                                       error));
+        showStoreFailure(this, QStringLiteral("체중 기록을 고치지 못했습니다."), error);
         return;
     }
     reload();
@@ -448,9 +444,7 @@ void HistoryPanel::deleteWeight() {
     try {
         deleteWeightRecord(m_db, *m_horseId, old.id);
     } catch (const StoreError& error) {
-        showMessage(this, storeTrouble(QStringLiteral("체중 기록을 지우지 못했습니다. 저장된 자료는 바뀌지 "
-                                                      "않았습니다.\n원인: %1"),
-                                       error));
+        showStoreFailure(this, QStringLiteral("체중 기록을 지우지 못했습니다."), error);
         return;
     }
     reload();

@@ -569,9 +569,7 @@ HorseEntryPanel::Written HorseEntryPanel::writeNewHorse(int stagePosition) {
         tavolin::registerHorse(m_db, *reading.fields);
         transaction.commit();
     } catch (const StoreError& error) {
-        showMessage(this,
-                    QStringLiteral("개체를 등록하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n원인: %1")
-                        .arg(QString::fromStdString(error.what())));
+        showStoreFailure(this, QStringLiteral("개체를 등록하지 못했습니다."), error);
         return Written::Refused;
     }
     warnAboutSexAndStage(*reading.fields);
@@ -597,9 +595,7 @@ HorseEntryPanel::Written HorseEntryPanel::writeHorse(std::int64_t id, int stageP
         written = modifyLoadedHorse(m_db, id, *reading.fields, loadedVersion);
         transaction.commit();
     } catch (const StoreError& error) {
-        showMessage(this,
-                    QStringLiteral("개체를 수정하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n원인: %1")
-                        .arg(QString::fromStdString(error.what())));
+        showStoreFailure(this, QStringLiteral("개체를 수정하지 못했습니다."), error);
         return Written::Refused;
     }
     if (written == CheckedWrite::ChangedElsewhere)
@@ -622,9 +618,7 @@ bool HorseEntryPanel::deleteHorse(std::int64_t id) {
     try {
         tavolin::deleteHorse(m_db, id);
     } catch (const StoreError& error) {
-        showMessage(this,
-                    QStringLiteral("개체를 삭제하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n원인: %1")
-                        .arg(QString::fromStdString(error.what())));
+        showStoreFailure(this, QStringLiteral("개체를 삭제하지 못했습니다."), error);
         return false;
     }
     return true;

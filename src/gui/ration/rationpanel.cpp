@@ -507,9 +507,7 @@ RationPanel::Stored RationPanel::storeFor(std::int64_t id, const RationSnapshot&
     try {
         written = saveLoadedRation(m_db, id, text, snapshot, loadedVersion);
     } catch (const StoreError& error) {
-        showMessage(this, QStringLiteral("사양을 저장하지 못했습니다. 저장된 자료는 바뀌지 않았습니다."
-                                         "\n원인: %1")
-                              .arg(QString::fromStdString(error.what())));
+        showStoreFailure(this, QStringLiteral("사양을 저장하지 못했습니다."), error);
         return {};
     }
     if (written == CheckedWrite::ChangedElsewhere)

@@ -162,7 +162,7 @@ TEST_F(ReadOnlyStable, AnEditorIsNotReadOnlyAndAWriteRefusedForLackOfRightsChang
     EXPECT_FALSE(ration->saveRation());
     ASSERT_EQ(messages.messages().size(), 1) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().startsWith(
-        QStringLiteral("사양을 저장하지 못했습니다. 이 로그인에는 쓰기 권한이 없어 저장하지 못했습니다.")))
+        QStringLiteral("사양을 저장하지 못했습니다. 이 로그인에는 쓰기 권한이 없습니다.")))
         << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("저장된 자료는 바뀌지 않았습니다")));
     EXPECT_EQ(amount->text(), QStringLiteral("6"));
@@ -179,7 +179,7 @@ TEST_F(ReadOnlyStable, AnEditorIsNotReadOnlyAndAWriteRefusedForLackOfRightsChang
     child<QPushButton>(ration, QStringLiteral("수정"))->click();
     ASSERT_FALSE(messages.messages().isEmpty());
     EXPECT_TRUE(messages.last().startsWith(
-        QStringLiteral("개체를 수정하지 못했습니다. 이 로그인에는 쓰기 권한이 없어 저장하지 못했습니다.")))
+        QStringLiteral("개체를 수정하지 못했습니다. 이 로그인에는 쓰기 권한이 없습니다.")))
         << messages.last().toStdString();
     EXPECT_EQ(stall->text(), QStringLiteral("B-7"));
     EXPECT_EQ(horseColumn(*m_owner, m_horse, "마방"), "");

@@ -81,9 +81,8 @@ void showStoreFailure(QWidget* parent, const QString& action, const std::excepti
     // the program ran) is said in words the user can take to the administrator.
     if (const auto* store = dynamic_cast<const StoreError*>(&error); store && store->permissionDenied()) {
         showMessage(parent,
-                    QStringLiteral("%1 이 로그인에는 쓰기 권한이 없어 저장하지 못했습니다. 저장된 자료는 "
-                                   "바뀌지 않았습니다.\n\n쓰기 권한(tavolin_editor 역할)은 서버의 "
-                                   "관리자가 줍니다.")
+                    QStringLiteral("%1 이 로그인에는 쓰기 권한이 없습니다. 저장된 자료는 바뀌지 "
+                                   "않았습니다.\n\n쓰기 권한(tavolin_editor 역할)은 서버의 관리자가 줍니다.")
                         .arg(action));
         return;
     }

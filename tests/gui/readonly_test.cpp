@@ -54,11 +54,13 @@ protected:
         m_owner->exec("CREATE ROLE " + m_reader + " LOGIN; GRANT tavolin_reader TO " + m_reader);
         m_owner->exec("CREATE ROLE " + m_editor + " LOGIN; GRANT tavolin_editor TO " + m_editor);
         m_feed = addFeed(*m_owner, "우리 목장 귀리", 1, 3.0);
-        // A stored age the calendar has moved past: the start of a program that may write refreshes it.
+        // A growing horse the calendar has made an adult: the start of a program that may write moves its
+        // stage.
         m_horse = addHorse(*m_owner, {.name = "한라",
                                       .number = "0041",
                                       .birth = "2015-01-01",
                                       .ageMonths = 7,
+                                      .status = 2,
                                       .ration = "0/5;2/1.5;"});
     }
 
@@ -96,9 +98,9 @@ TEST_F(ReadOnlyStable, AReaderOpensEveryWindowReadOnlyWritesNothingAtStartAndSti
     auto* notice = child<QLabel>(&window, QStringLiteral("readOnlyNotice"));
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(notice->text().startsWith(QStringLiteral("읽기 전용")));
-    // The start wrote nothing and tried nothing: the stale age stays for a program that may write.
+    // The start wrote nothing and tried nothing: the stale stage waits for a program that may write.
     EXPECT_TRUE(messages.messages().isEmpty()) << messages.last().toStdString();
-    EXPECT_EQ(horseColumn(*m_owner, m_horse, "월령"), "7");
+    EXPECT_EQ(horseColumn(*m_owner, m_horse, "말상태"), "2");
 
     // A loaded horse would turn 수정 and 삭제 on, a chosen weighing 고치기 and 지우기.
     window.showHorseInRationWindow(m_horse);
@@ -110,6 +112,8 @@ TEST_F(ReadOnlyStable, AReaderOpensEveryWindowReadOnlyWritesNothingAtStartAndSti
     // A trial amount on screen is left without the save question: nothing could be saved.
     child<QLineEdit>(ration, QStringLiteral("투입량_0"))->setText(QStringLiteral("6"));
     EXPECT_TRUE(ration->mayClose());
+    window.resize(1400, 900);
+    QApplication::processEvents();
     saveScreenshot(&window, QStringLiteral("readonly_ration"));
 
     // A feed of the user's own would turn 수정 and 삭제 on.
@@ -145,8 +149,8 @@ TEST_F(ReadOnlyStable, AnEditorIsNotReadOnlyAndAWriteRefusedForLackOfRightsChang
     ASSERT_NE(window.database(), nullptr);
     EXPECT_FALSE(window.isReadOnly());
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("readOnlyNotice")), nullptr);
-    // Its start brings the stale age up to date, which a reader's start leaves alone.
-    EXPECT_NE(horseColumn(*m_owner, m_horse, "월령"), "7");
+    // Its start moves the stale stage, which a reader's start leaves alone.
+    EXPECT_NE(horseColumn(*m_owner, m_horse, "말상태"), "2");
     window.showHorseInRationWindow(m_horse);
     auto* ration = qobject_cast<RationWindow*>(window.workingWindow(MainWindow::Window::Ration));
     ASSERT_NE(ration, nullptr);

@@ -2,6 +2,7 @@
 #include "core/horses/horsestatus.h"
 #include "core/horses/horsestore.h"
 #include "core/store/database.h"
+#include "core/store/horses.h"
 #include "core/store/rations.h"
 #include "support/testsupport.h"
 
@@ -27,10 +28,17 @@ std::optional<Stored> stored(Database& db, std::int64_t id) {
     select.bind(1, id);
     if (!select.step())
         return std::nullopt;
-    return Stored{toText(select.column(0)), toText(select.column(1)), toText(select.column(2)),
-                  toInt(select.column(3)),  toInt(select.column(4)),  toInt(select.column(5)),
-                  toInt(select.column(6)),  toText(select.column(7)), toText(select.column(8)),
-                  toText(select.column(9)), readSavedRation(db, id)};
+    return Stored{toText(select.column(0)),
+                  toText(select.column(1)),
+                  toText(select.column(2)),
+                  toInt(select.column(3)),
+                  toInt(select.column(4)),
+                  toInt(select.column(5)),
+                  toInt(select.column(6)),
+                  toText(select.column(7)),
+                  toText(select.column(8)),
+                  toText(select.column(9)),
+                  readHorseRecord(db, id)->savedRation};
 }
 
 long long horseCount(Database& db) {

@@ -400,6 +400,8 @@ TEST(MainWindow, ABlockedBackupFolderIsAMessageAndTheProgramGoesOn) {
 TEST(MainWindow, ABackupThatCannotBeCheckedIsAMessageNotAnEnd) {
     TempDir dir;
     {
+        // The day before, whatever the machine's date: the next start is then the first of its day.
+        FixedToday dayBefore(2026, 12, 13);
         MessageCapture messages;
         MainWindow first(QString::fromStdString(dir.file("horse.db")));
         ASSERT_FALSE(first.startupFailed());

@@ -191,6 +191,13 @@ std::vector<std::string> sqliteTriggers() {
 // login. The search path is fixed so that no table of the login's own can stand in for the log.
 constexpr std::string_view kDefiner = "SECURITY DEFINER SET search_path = public";
 
+// The tables a server announces writes of, with the column that names what changed.
+const std::array<std::pair<const char*, const char*>, 4>& noticeKeys() {
+    static const std::array<std::pair<const char*, const char*>, 4> keys{
+        {{"개체", "번호"}, {"사료", "번호"}, {"사양구성", "개체"}, {"체중기록", "개체"}}};
+    return keys;
+}
+
 // A server: one function per table, run by one trigger for additions and deletions and one for changes (its
 // WHEN leaves out writes that change nothing). A ration is logged as in a file, the values kept until the
 // transaction ends with set_config(…, true), which a rolled-back savepoint undoes with its rows.
@@ -249,6 +256,17 @@ std::vector<std::string> postgresTriggers() {
         " RETURNING \"번호\" INTO logged; "
         "PERFORM set_config('tavolin.ration_log_' || horse, logged::text, true); END IF; "
         "RETURN NULL; END $body$");
+    // The announcement of every row written, at commit; a write of the same row twice in one transaction is
+    // announced once (the server folds equal payloads).
+    sql.push_back("CREATE OR REPLACE FUNCTION \"변경알림\"() RETURNS trigger LANGUAGE plpgsql AS $body$ "
+                  "BEGIN PERFORM pg_notify(" +
+                  literal(kChangeNoticeChannel) +
+                  ", TG_TABLE_NAME || ' ' || (to_jsonb(CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END) "
+                  "->> TG_ARGV[0])); RETURN NULL; END $body$");
+    for (const auto& [table, key] : noticeKeys())
+        sql.push_back("CREATE TRIGGER " + triggerName(table, "알림") +
+                      " AFTER INSERT OR UPDATE OR DELETE ON " + quote(table) +
+                      " FOR EACH ROW EXECUTE FUNCTION \"변경알림\"(" + literal(key) + ")");
     sql.push_back("CREATE TRIGGER \"변경기록_사양구성_전\" BEFORE INSERT OR UPDATE OR DELETE ON \"사양구성\" "
                   "FOR EACH ROW EXECUTE FUNCTION \"변경기록_사양구성_전\"()");
     sql.push_back("CREATE TRIGGER \"변경기록_사양구성\" AFTER INSERT OR UPDATE OR DELETE ON \"사양구성\" "
@@ -271,6 +289,8 @@ std::vector<std::pair<std::string, std::string>> triggerNames(bool sqlite) {
     } else {
         names.emplace_back(quote("변경기록_사양구성_전"), quote("사양구성"));
         names.emplace_back(quote("변경기록_사양구성"), quote("사양구성"));
+        for (const auto& [table, key] : noticeKeys())
+            names.emplace_back(triggerName(table, "알림"), quote(table));
     }
     return names;
 }

@@ -25,7 +25,13 @@ class Database;
 // The log's texts for a value that is not there and a ration without feeds.
 inline constexpr std::string_view kNoValueText = "(없음)";
 
-// Creates the triggers (and on a server their functions) that write 변경기록, replacing any there are;
+// The channel a server announces every committed write of 개체, 사료, 사양구성 and 체중기록 on (NOTIFY, sent
+// at commit), with the payload "table key": the row's 번호, for 사양구성 and 체중기록 the horse's. A data
+// file announces nothing.
+inline constexpr std::string_view kChangeNoticeChannel = "tavolin";
+
+// Creates the triggers (and on a server their functions) that write 변경기록 and announce the writes,
+// replacing any there are;
 // the table itself must exist. Throws StoreError.
 void createChangeLogTriggers(Database& db);
 

@@ -81,6 +81,26 @@ SqlDialect Database::dialect() const {
     return m_engine->dialect();
 }
 
+void Database::listenForChanges() {
+    m_engine->listenForChanges();
+}
+
+int Database::changeNoticeSocket() const {
+    return m_engine->changeNoticeSocket();
+}
+
+std::vector<ChangeNotice> Database::takeChangeNotices(const Database* writer) {
+    std::vector<ChangeNotice> notices = m_engine->takeChangeNotices();
+    const int own = (writer ? writer : this)->sessionId();
+    for (ChangeNotice& notice : notices)
+        notice.ownSession = own != 0 && notice.session == own;
+    return notices;
+}
+
+int Database::sessionId() const {
+    return m_engine->sessionId();
+}
+
 void Database::verifyFile() const {
     m_engine->verifyLocation();
 }

@@ -40,6 +40,16 @@ private:
 
 class Statement;
 
+// Another connection's committed write, as a server announces it: the table written ("개체", "사료",
+// "사양구성", "체중기록") and the key of what changed (for 사양구성 and 체중기록 the horse's 번호).
+struct ChangeNotice {
+    std::string table;
+    std::int64_t key = 0;
+    int session = 0;         // the writing connection's session (a server's backend process)
+    bool ownSession = false; // written by the program's own connection, which knows of it already
+    bool operator==(const ChangeNotice&) const = default;
+};
+
 // One connection to the stable's data. The SQL the store speaks is the part both engines share: `?N`
 // placeholders, double-quoted names, INSERT … RETURNING for new keys, SAVEPOINT inside a transaction.
 // Behind it sits an engine (SQLite for a data file); callers never see which.
@@ -67,6 +77,18 @@ public:
     // Throws StoreError when the file at path() is no longer the file this connection opened (deleted,
     // moved away or replaced while the program runs): a write there would be lost with the old file.
     void verifyFile() const;
+
+    // Change notices. On a server, listenForChanges() subscribes this connection to every committed write
+    // of the stable; changeNoticeSocket() is the descriptor that turns readable when notices arrive (-1 on
+    // a data file, which nobody else writes); takeChangeNotices() reads those that arrived without
+    // waiting, marking ownSession the ones `writer`'s session made (this connection's when null), and
+    // throws StoreError when the connection is lost. A connection that listens should do nothing else:
+    // notices that come in with another statement's answer would sit unread while the socket stays quiet.
+    void listenForChanges();
+    int changeNoticeSocket() const;
+    std::vector<ChangeNotice> takeChangeNotices(const Database* writer = nullptr);
+    // The connection's session on a server (0 on a data file): what ChangeNotice::session names.
+    int sessionId() const;
 
     // The engine behind the connection, for the store's own engine-specific work (backups).
     DatabaseEngine& engine() const { return *m_engine; }
@@ -146,6 +168,11 @@ struct ServerConnection {
 
 // The server connection behind `db`; nullopt for a data file. (Defined with the server's engine.)
 std::optional<ServerConnection> serverConnection(Database& db);
+
+// A connection of its own to the server stable at `location` that listens for the writes of every other
+// program (Database::listenForChanges); nullptr for a data file, which nobody else writes. Throws
+// StoreError when the server cannot be reached. (Defined with the server's engine.)
+std::unique_ptr<Database> openChangeListener(const std::string& location);
 
 // "name" with embedded quotes doubled, for identifiers the program itself supplies.
 std::string quoteIdentifier(std::string_view name);

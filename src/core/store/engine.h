@@ -1,6 +1,7 @@
 #pragma once
 // What an engine provides behind Database and Statement. Only the store's own files include this.
 
+#include "core/store/database.h"
 #include "core/store/tables.h"
 #include "core/store/value.h"
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavolin {
 
@@ -36,6 +38,14 @@ public:
     // Undoes an open transaction or savepoint where no error can be reported any more (a scope left by
     // an exception).
     virtual void execQuietly(std::string_view sql) noexcept = 0;
+
+    // Change notices from other connections (a server's LISTEN/NOTIFY). A data file has none: one program
+    // at a time writes it, so the defaults listen to nothing.
+    virtual void listenForChanges() {}
+    virtual int changeNoticeSocket() const { return -1; }
+    // The notices that arrived, without waiting; ChangeNotice::ownSession is left false.
+    virtual std::vector<ChangeNotice> takeChangeNotices() { return {}; }
+    virtual int sessionId() const { return 0; }
 };
 
 } // namespace tavolin

@@ -10,7 +10,7 @@ namespace tavolin {
 
 namespace {
 
-// The record's columns; the saved ration is read from its own table (rations.h).
+// The record's columns; the saved ration comes from its own table (rations.h).
 constexpr std::string_view kHorseColumns =
     "SELECT \"마명\", \"마번\", \"월령\", \"말종류\", \"생년월일\", \"말상태\", \"임신시도\", "
     "\"종부일1\", \"분만일\", \"이유일\", \"체중\", \"급여횟수\", \"성별\", \"번호\", \"사양단계\", "
@@ -77,13 +77,20 @@ std::string matchingSql(const std::string& digitsOnly) {
 } // namespace
 
 std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id) {
-    static const std::string sql = std::string(kHorseColumns) + " WHERE \"번호\" = ?1";
-    Statement select = db.prepare(sql);
+    // One statement, the ration joined beside the record: on a server every statement is a round trip.
+    static const auto sqlFor = [](SqlDialect dialect) {
+        std::string sql(kHorseColumns);
+        sql.insert(sql.rfind(" FROM "), ", " + savedRationColumn(dialect));
+        return sql + " WHERE \"번호\" = ?1";
+    };
+    static const std::string sqlite = sqlFor(SqlDialect::Sqlite);
+    static const std::string server = sqlFor(SqlDialect::Postgres);
+    Statement select = db.prepare(db.dialect() == SqlDialect::Sqlite ? sqlite : server);
     select.bind(1, id);
     if (!select.step())
         return std::nullopt;
     HorseRecord horse = horseRecord(select);
-    horse.savedRation = readSavedRation(db, id);
+    horse.savedRation = toText(select.column(19));
     return horse;
 }
 

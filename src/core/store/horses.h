@@ -35,7 +35,7 @@ struct HorseRecord {
     Value savedStage;        // 사양단계
     Value savedLevel;        // 사양수준
     Value stall;             // 마방
-    std::string savedRation; // the saved ration text (readSavedRation); "" when none
+    std::string savedRation; // the saved ration text (savedRationColumn); "" when none
     // The counters of the record's writes (버전: the fields, 사양버전: the saved ration), for a save to
     // tell whether another program wrote the horse since it was read (versions.h).
     std::int64_t version = 0;

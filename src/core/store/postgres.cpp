@@ -1,5 +1,6 @@
 #include "core/store/postgres.h"
 
+#include "core/store/changelog.h"
 #include "core/store/tables.h"
 
 #include <libpq-fe.h>
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tavolin {
@@ -147,14 +149,27 @@ public:
     // nothing to compare, and a lost connection shows at the next statement.
     void verifyLocation() const override {}
     void execQuietly(std::string_view sql) noexcept override;
+    void listenForChanges() override;
+    int changeNoticeSocket() const override { return PQsocket(m_conn); }
+    std::vector<ChangeNotice> takeChangeNotices() override;
+    int sessionId() const override { return PQbackendPID(m_conn); }
 
     PGconn* handle() const { return m_conn; }
     // Raises StoreError unless `result` is a completed command or a set of rows; clears `result` then.
     void check(PGresult* result) const;
 
+    // The name under which the server holds `sql` (with `types`) prepared for this session, preparing it
+    // at its first use; empty when the session holds as many as it keeps, and the text is then sent whole
+    // each time. The server parses and plans a prepared text once: a horse's load is a few short reads,
+    // and their parsing and planning cost more than the reads themselves.
+    const std::string& preparedName(const std::string& sql, const std::vector<Oid>& types);
+    // Forgets every prepared text: a new session (the connection made again) holds none.
+    void forgetPrepared() { m_prepared.clear(); }
+
 private:
     PGconn* m_conn = nullptr;
     std::string m_location;
+    std::unordered_map<std::string, std::string> m_prepared; // SQL text → name
 };
 
 class PostgresStatement final : public StatementEngine {
@@ -252,6 +267,29 @@ void PostgresEngine::check(PGresult* result) const {
     throw serverError(state, std::move(detail));
 }
 
+void PostgresEngine::listenForChanges() {
+    exec("LISTEN " + quoteIdentifier(kChangeNoticeChannel));
+}
+
+std::vector<ChangeNotice> PostgresEngine::takeChangeNotices() {
+    // The server's farewell (an error message, then the end of the stream) may take two reads to show.
+    if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK)
+        throw serverError(kConnectionLost, trimmed(PQerrorMessage(m_conn)));
+    std::vector<ChangeNotice> notices;
+    while (PGnotify* notify = PQnotifies(m_conn)) {
+        // The payload is "table key" (the triggers' pg_notify); anything else on the channel is not ours.
+        const std::string_view payload = notify->extra;
+        const std::size_t space = payload.rfind(' ');
+        std::int64_t key = 0;
+        if (space != std::string_view::npos &&
+            std::from_chars(payload.data() + space + 1, payload.data() + payload.size(), key).ec ==
+                std::errc())
+            notices.push_back({std::string(payload.substr(0, space)), key, notify->be_pid, false});
+        PQfreemem(notify);
+    }
+    return notices;
+}
+
 void PostgresEngine::exec(std::string_view sql) {
     PGresult* result = PQexec(m_conn, std::string(sql).c_str());
     check(result);
@@ -301,6 +339,28 @@ bool PostgresEngine::isReadOnly() const {
     return readOnly;
 }
 
+const std::string& PostgresEngine::preparedName(const std::string& sql, const std::vector<Oid>& types) {
+    // The program's statements are a fixed set of texts; the bound only guards against texts made up at
+    // run time piling up in the session.
+    constexpr std::size_t kMostPrepared = 1000;
+    static const std::string none;
+    if (const auto found = m_prepared.find(sql); found != m_prepared.end())
+        return found->second;
+    if (m_prepared.size() >= kMostPrepared)
+        return none;
+    // Only reads and row writes: a prepared statement keeps the shape of its result, and a layout step
+    // that adds a column would make one that reads "*" fail; the layout's own statements run once.
+    const std::string_view head = std::string_view(sql).substr(0, sql.find(' '));
+    if (head != "SELECT" && head != "INSERT" && head != "UPDATE" && head != "DELETE")
+        return none;
+    std::string name = "tavolin_" + std::to_string(m_prepared.size() + 1);
+    PGresult* result =
+        PQprepare(m_conn, name.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data());
+    check(result);
+    PQclear(result);
+    return m_prepared.emplace(sql, std::move(name)).first->second;
+}
+
 PostgresStatement::PostgresStatement(PostgresEngine& db, std::string_view sql) : m_db(db) {
     int count = 0;
     std::vector<bool> used;
@@ -326,8 +386,12 @@ void PostgresStatement::run() {
         values.push_back(p ? p->c_str() : nullptr);
     // Every parameter goes as text of an unstated type, so the server reads it as the column or the
     // expression around it needs (a key compared with 번호 as bigint, a name as text).
-    PGresult* result = PQexecParams(m_db.handle(), m_sql.c_str(), static_cast<int>(values.size()),
-                                    m_types.data(), values.data(), nullptr, nullptr, 0);
+    const std::string& prepared = m_db.preparedName(m_sql, m_types);
+    PGresult* result = prepared.empty()
+                           ? PQexecParams(m_db.handle(), m_sql.c_str(), static_cast<int>(values.size()),
+                                          m_types.data(), values.data(), nullptr, nullptr, 0)
+                           : PQexecPrepared(m_db.handle(), prepared.c_str(), static_cast<int>(values.size()),
+                                            values.data(), nullptr, nullptr, 0);
     m_db.check(result);
     m_result = result;
     m_ran = true;
@@ -455,6 +519,14 @@ std::optional<ServerConnection> serverConnection(Database& db) {
     connection.user = PQuser(conn) ? PQuser(conn) : "";
     connection.socket = connection.host.empty() || connection.host.front() == '/';
     return connection;
+}
+
+std::unique_ptr<Database> openChangeListener(const std::string& location) {
+    if (!isServerLocation(location))
+        return nullptr;
+    auto listener = std::make_unique<Database>(openPostgres(location));
+    listener->listenForChanges();
+    return listener;
 }
 
 int sqlStateCode(std::string_view sqlState) {

@@ -24,15 +24,14 @@ void appendEntry(std::string& text, const Statement& row, int feedColumn) {
 
 } // namespace
 
-std::string readSavedRation(Database& db, std::int64_t horseId) {
-    // The table is kept in key order (horse, then slot): one horse's rows are one range, in slot order.
-    Statement select = db.prepare("SELECT \"사료\", \"투입량\" FROM \"사양구성\" WHERE \"개체\" = ?1 "
-                                  "ORDER BY \"순서\"");
-    select.bind(1, horseId);
-    std::string text;
-    while (select.step())
-        appendEntry(text, select, 0);
-    return text;
+std::string savedRationColumn(SqlDialect dialect) {
+    // One horse's rows joined in slot order. SQLite's aggregate takes no ORDER BY here, and its rows come
+    // in slot order because the table is kept in key order (horse, then slot).
+    if (dialect == SqlDialect::Sqlite)
+        return "(SELECT group_concat(\"사료\" || '/' || \"투입량\" || ';', '') FROM \"사양구성\" "
+               "WHERE \"사양구성\".\"개체\" = \"개체\".\"번호\")";
+    return "(SELECT string_agg(\"사료\" || '/' || \"투입량\" || ';', '' ORDER BY \"순서\") FROM \"사양구성\" "
+           "WHERE \"사양구성\".\"개체\" = \"개체\".\"번호\")";
 }
 
 std::vector<SavedRation> readSavedRations(Database& db) {

@@ -4,6 +4,8 @@
 // of its writes (개체.사양버전). The program hands a saved ration around as text, entries "key/amount;" in
 // slot order (see parseSavedRation); every read and write of the rows goes through this file.
 
+#include "core/store/tables.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,8 +16,9 @@ namespace tavolin {
 
 class Database;
 
-// The saved ration text of horse `horseId` ("" when none is saved). Throws StoreError.
-std::string readSavedRation(Database& db, std::int64_t horseId);
+// The saved ration text of the horse of the row, as a result column of a SELECT over 개체 (NULL when none is
+// saved), in the engine's own SQL: the horse store reads one horse's record and ration in one statement.
+std::string savedRationColumn(SqlDialect dialect);
 
 // A horse's saved ration text.
 struct SavedRation {

@@ -7,6 +7,7 @@
 #include "core/store/refresh.h"
 #include "core/store/schema.h"
 #include "gui/app/backgroundarea.h"
+#include "gui/app/changewatcher.h"
 #include "gui/app/messages.h"
 #include "gui/app/serverconnectdialog.h"
 #include "gui/app/workingwindow.h"
@@ -198,6 +199,7 @@ MainWindow::MainWindow(const QString& databasePath, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    delete m_watcher;
     // The working windows refer to the database; they go first.
     for (auto& slot : m_slots)
         delete slot.frame;
@@ -376,8 +378,36 @@ void MainWindow::finishStartup() {
         // Reading failed: the windows report the store's error when they read the same records.
     }
 
+    watchOtherPrograms();
     for (const QString& message : messages)
         showMessage(this, message);
+}
+
+void MainWindow::watchOtherPrograms() {
+    if (!isServerLocation(m_databasePath.toStdString()))
+        return;
+    try {
+        m_watcher = new ChangeWatcher(m_databasePath.toStdString(), *m_db, this);
+    } catch (const StoreError&) {
+        // Without it the windows show the others' work when they are next opened or searched.
+        return;
+    }
+    connect(m_watcher, &ChangeWatcher::changedElsewhere, this, &MainWindow::showChangesElsewhere);
+}
+
+void MainWindow::showChangesElsewhere(const ChangesElsewhere& changes) {
+    // A hidden feed or overview window reads the records again when it is next shown.
+    const auto shown = [this](Window which) {
+        const Slot& slot = m_slots[static_cast<std::size_t>(which)];
+        return slot.window && slot.displayed && slot.frame->isVisible();
+    };
+    if (shown(Window::Feed) && changes.feeds)
+        qobject_cast<FeedWindow*>(workingWindow(Window::Feed))->refreshGrid();
+    if (shown(Window::Stable))
+        qobject_cast<StableWindow*>(workingWindow(Window::Stable))->refresh();
+    const Slot& ration = m_slots[static_cast<std::size_t>(Window::Ration)];
+    if (ration.window && ration.displayed)
+        qobject_cast<RationWindow*>(ration.window)->showChangesElsewhere(changes.feeds, changes.horses);
 }
 
 MainWindow::Slot& MainWindow::ensureCreated(Window which) {

@@ -11,6 +11,8 @@ class QMdiSubWindow;
 namespace tavolin {
 
 class BackgroundArea;
+class ChangeWatcher;
+struct ChangesElsewhere;
 class Database;
 class FileLock;
 class WorkingWindow;
@@ -89,6 +91,9 @@ private:
     enum class Startup { Pending, Queued, Finished };
 
     void runStartup();
+    // On a server stable: starts listening for the other programs' writes, which the windows then show.
+    void watchOtherPrograms();
+    void showChangesElsewhere(const ChangesElsewhere& changes);
     // runStartup() for a stable on a server (m_databasePath a connection URI).
     void openServerStable();
     // After the store opened: the read-only line when it may not be written.
@@ -102,6 +107,7 @@ private:
     std::unique_ptr<FileLock> m_lock;
     std::unique_ptr<Database> m_db;
     BackgroundArea* m_area = nullptr;
+    ChangeWatcher* m_watcher = nullptr;
     std::array<Slot, 4> m_slots;
     WorkingWindow* m_active = nullptr;
     bool m_startupFailed = false;

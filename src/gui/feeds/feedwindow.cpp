@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -308,6 +309,30 @@ void FeedWindow::fillFeedGrid() {
     setMode(lookup.mode);
     if (!lookup.match)
         clearFeedEditor();
+}
+
+void FeedWindow::refreshGrid() {
+    std::vector<FeedRecord> catalogue;
+    try {
+        catalogue = readFeedCatalogue(database());
+    } catch (const StoreError&) {
+        return; // the grid stays; the next command reports the store's trouble
+    }
+    std::optional<std::int64_t> selected;
+    if (const QModelIndexList rows = m_grid->selectionModel()->selectedRows(); !rows.isEmpty())
+        selected = m_model->feedAt(rows.front().row()).key;
+    const FeedLookup lookup = lookUpFeed(catalogue, m_editor->searchBox()->text().toStdString());
+    const bool several = !lookup.match && lookup.containing.size() > 1;
+    std::vector<std::size_t> order =
+        several ? lookup.containing : feedGridOrder(catalogue, lookup.sortByKind);
+    int selectedRow = -1;
+    for (std::size_t n = 0; n < order.size() && selected; ++n)
+        if (catalogue[order[n]].key == *selected)
+            selectedRow = static_cast<int>(n);
+    m_model->setRows(std::move(catalogue), std::move(order));
+    sizeGridColumns();
+    if (selectedRow >= 0)
+        m_grid->selectRow(selectedRow);
 }
 
 void FeedWindow::searchFeed() {

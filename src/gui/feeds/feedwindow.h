@@ -40,6 +40,10 @@ public:
     void clearFeedEditor();
     // Reads the whole table into the grid and looks the search box up (loads the feed, sets the mode).
     void fillFeedGrid();
+    // Another program changed the catalogue: the grid reads the table again, in the order and with the
+    // rows the search box gives it, and keeps the selected feed selected; the editor keeps what it holds
+    // (typed values included) and no message is shown.
+    void refreshGrid();
     // A click on row `row` of the grid (0 is the first feed row).
     void selectGridFeed(int row);
     // "단가 저장": the price box written to the protected feed the editor holds (the only field of such a

@@ -256,6 +256,14 @@ HorseEntryPanel::HorseEntryPanel(Database& db, QWidget* parent)
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     m_grid->addWidget(m_status, row, 0, 1, 4);
+    ++row;
+    m_changedElsewhere = new QLabel(
+        QStringLiteral("다른 곳에서 이 말의 정보가 바뀌었습니다. 저장하면 확인을 묻습니다."), this);
+    m_changedElsewhere->setObjectName(QStringLiteral("changedElsewhereNotice"));
+    m_changedElsewhere->setWordWrap(true);
+    m_changedElsewhere->setStyleSheet(QStringLiteral("color: #b04000;"));
+    m_changedElsewhere->hide();
+    m_grid->addWidget(m_changedElsewhere, row, 0, 1, 4);
     m_grid->setColumnStretch(1, 1);
     m_grid->setColumnStretch(3, 1);
     setFixedWidth(410);
@@ -634,6 +642,14 @@ QString HorseEntryPanel::horseLabel(std::optional<std::int64_t> id) const {
     if (id)
         parts << QStringLiteral("번호: %1").arg(*id);
     return parts.join(QStringLiteral(", "));
+}
+
+void HorseEntryPanel::setChangedElsewhere(bool shown) {
+    m_changedElsewhere->setVisible(shown);
+}
+
+bool HorseEntryPanel::changedElsewhereShown() const {
+    return !m_changedElsewhere->isHidden();
 }
 
 void HorseEntryPanel::setStatus(const QString& text) {

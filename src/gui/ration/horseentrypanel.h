@@ -84,6 +84,9 @@ public:
     QString horseLabel(std::optional<std::int64_t> id) const;
     // The quiet line under the commands that says what the last 개체등록, 수정 or 삭제 did; empty clears it.
     void setStatus(const QString& text);
+    // The line that says another program wrote the horse being edited here (shown) or nothing (hidden).
+    void setChangedElsewhere(bool shown);
+    bool changedElsewhereShown() const;
 
     // Whether the fields differ from what they showed when last marked (after a load or a reset): the
     // stage list is not one of them, the ration's question covers it.
@@ -128,6 +131,7 @@ private:
     std::optional<double> m_growingCurrentKg;
     bool m_growingMeasured = false;
     QLabel* m_status = nullptr;
+    QLabel* m_changedElsewhere = nullptr;
     QComboBox* m_meals = nullptr;
     QComboBox* m_sex = nullptr;
     QLineEdit* m_stall = nullptr;

@@ -112,6 +112,7 @@ void HorseLoader::search() {
         returnToNewHorseEntry();
         loadHorse();
         m_search.setEntries(horseListEntries(found));
+        m_listIsSearchResult = true;
         return;
     }
     m_filteredIds.clear();
@@ -183,6 +184,46 @@ void HorseLoader::loadHorse() {
         m_window.computeSupply();
     }
     m_entry.markUnedited();
+    m_entry.setChangedElsewhere(false);
+}
+
+void HorseLoader::showChangesElsewhere(const std::set<std::int64_t>& horses) {
+    if (!m_listIsSearchResult) {
+        try {
+            m_search.setEntries(horseList(m_db));
+        } catch (const StoreError&) {
+            // The list stays; the next search or load reports the store's trouble.
+        }
+        m_search.highlight(m_loadedId);
+    }
+    if (!m_loadedId || !horses.contains(*m_loadedId))
+        return;
+    if (m_entry.edited() || m_window.rationUnsaved()) {
+        m_entry.setChangedElsewhere(true);
+        return;
+    }
+    const std::int64_t id = *m_loadedId;
+    std::optional<HorseCounters> counters;
+    try {
+        counters = readHorseCounters(m_db, id);
+    } catch (const StoreError&) {
+        m_entry.setChangedElsewhere(true);
+        return;
+    }
+    if (!counters) {
+        // Deleted elsewhere: nothing left to show or write to.
+        forgetLoadedHorse();
+        returnToNewHorseEntry();
+        loadHorse();
+        m_entry.setStatus(QStringLiteral("다른 곳에서 이 개체를 삭제했습니다."));
+        return;
+    }
+    // Nothing was typed, so nothing is lost: the horse comes back as stored, as a pick loads it.
+    m_window.clearRation();
+    m_window.resetHorseEntry();
+    m_filteredIds = {id};
+    m_filterActive = true;
+    loadHorse();
 }
 
 void HorseLoader::returnToNewHorseEntry() {
@@ -236,6 +277,7 @@ void HorseLoader::restoreSavedRation() {
 }
 
 void HorseLoader::refillHorseList() {
+    m_listIsSearchResult = false;
     m_search.setEntries({});
     std::vector<HorseListEntry> entries;
     try {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,10 @@ public:
 
     // 번호 of the horse on the screen; empty when none is loaded.
     std::optional<std::int64_t> loadedId() const { return m_loadedId; }
+    // Other programs wrote these horses (fields, ration or weights): the horse list is read again; the
+    // horse on the screen, when among them, is loaded again unless its entry or ration was edited here,
+    // which then stays as typed under a line saying that it changed elsewhere (a save asks).
+    void showChangesElsewhere(const std::set<std::int64_t>& horses);
     // No horse on the screen any more: nothing can be written to the previous one.
     void forgetLoadedHorse();
     // The loaded horse's ration as the store holds it; a save sets it.
@@ -84,6 +89,7 @@ private:
     HistoryPanel& m_history;
 
     bool m_filterActive = false;
+    bool m_listIsSearchResult = false;       // the horse list shows the horses one search found, not all
     std::vector<std::int64_t> m_filteredIds; // the records a search or pick found, in table order
     std::optional<std::int64_t> m_loadedId;
     std::string m_savedRation;  // the saved ration about to be restored

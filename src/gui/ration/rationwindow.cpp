@@ -129,6 +129,13 @@ void RationWindow::refreshCatalogue() {
         computeSupply();
 }
 
+void RationWindow::showChangesElsewhere(bool feeds, const std::set<std::int64_t>& horses) {
+    if (feeds)
+        refreshCatalogue();
+    if (!horses.empty())
+        m_loader->showChangesElsewhere(horses);
+}
+
 void RationWindow::setUpWindow() {
     m_initialising = true;
     loadFeedList();
@@ -421,10 +428,16 @@ bool RationWindow::saveRation() {
     }
     const std::int64_t loadedVersion = m_loader->rationVersion();
     const RationPanel::Stored stored = m_ration->storeFor(*loadedId, snapshot, loadedVersion);
-    if (stored.result == RationPanel::Stored::Result::ChangedElsewhere)
-        return resolveRationConflict(*loadedId, stored.text);
+    if (stored.result == RationPanel::Stored::Result::ChangedElsewhere) {
+        const bool saved = resolveRationConflict(*loadedId, stored.text);
+        if (saved && !m_entry->edited())
+            m_entry->setChangedElsewhere(false);
+        return saved;
+    }
     if (stored.result != RationPanel::Stored::Result::Stored)
         return false;
+    if (!m_entry->edited())
+        m_entry->setChangedElsewhere(false);
     m_loader->setStoredRation(stored.text);
     m_loader->setStoredStageLevel({stage(), selectedOption()});
     // The save held the ration from the counter it was loaded with and raised it by one.

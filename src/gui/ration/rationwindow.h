@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     // supply from them.
     // Between two calls the window works from the records it holds.
     void refreshCatalogue();
+    // Other programs wrote the catalogue (`feeds`) or these horses: see refreshCatalogue() and
+    // HorseLoader::showChangesElsewhere. Nothing typed here is lost.
+    void showChangesElsewhere(bool feeds, const std::set<std::int64_t>& horses);
 
     // --- Values of the loaded horse, read by the requirement engine -------------------------------
     int ageMonths() const { return m_ageMonths; }

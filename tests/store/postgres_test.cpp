@@ -234,3 +234,43 @@ TEST(PostgresSqlState, CodesGiveTheirFiveCharactersBack) {
     // A data file's own codes are not read as a server's.
     EXPECT_EQ(sqlState(StoreError("", "", 14)), "");
 }
+
+TEST_F(PostgresTest, AReadersLoginOpensTheStableOnlyWhenReadingIsAllowedAndOnlyAtTheCurrentLayout) {
+    ASSERT_TRUE(createServerStable(m_uri));
+    const std::string login = "reads_" + databaseName(); // roles are the server's, shared by its databases
+    m_db->exec("CREATE ROLE " + login + " LOGIN; GRANT tavolin_reader TO " + login);
+    const std::string reader = m_cluster->uri(databaseName(), login);
+
+    try {
+        openStore(reader);
+        ADD_FAILURE() << "a reader's login was opened for writing";
+    } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("읽기 전용"), std::string::npos) << error.what();
+    }
+    {
+        auto db = openStore(reader, {}, nullptr, StoreAccess::ReadOnlyAllowed);
+        EXPECT_TRUE(db->isReadOnly());
+        Statement feeds = db->prepare("SELECT count(*) FROM \"사료\"");
+        ASSERT_TRUE(feeds.step());
+        EXPECT_GT(toInt(feeds.column(0)), 0);
+        try {
+            db->exec("DELETE FROM \"사료\"");
+            ADD_FAILURE() << "a reader deleted feeds";
+        } catch (const StoreError& error) {
+            EXPECT_TRUE(error.permissionDenied()) << error.detail();
+        }
+    }
+    // A layout older than the program's needs a migration, which only a login that may write can run:
+    // the reader is told who must open it first, and nothing is changed.
+    m_db->exec("UPDATE \"스키마\" SET \"버전\" = " + std::to_string(kSchemaVersion - 1));
+    try {
+        openStore(reader, {}, nullptr, StoreAccess::ReadOnlyAllowed);
+        ADD_FAILURE() << "an older layout was opened without its migration";
+    } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("목장을 만든 로그인으로 이 버전의 Tavolin을 한 번 열면"),
+                  std::string::npos)
+            << error.what();
+        EXPECT_FALSE(error.permissionDenied());
+    }
+    EXPECT_EQ(storedSchemaVersion(*m_db), kSchemaVersion - 1);
+}

@@ -75,6 +75,10 @@ bool StoreError::connectionLost() const {
     return state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03";
 }
 
+bool StoreError::permissionDenied() const {
+    return m_code == sqlStateCode("42501");
+}
+
 bool Database::isReadOnly() const {
     return m_engine->isReadOnly();
 }

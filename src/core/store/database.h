@@ -33,6 +33,9 @@ public:
     // made again. Whatever the failed command had written was rolled back by the server with the session;
     // the next command connects again.
     bool connectionLost() const;
+    // The server refused the statement because the login lacks the right (SQLSTATE 42501): a reader's
+    // login, or one whose rights were taken away while the program ran.
+    bool permissionDenied() const;
 
 private:
     std::string m_detail;

@@ -434,15 +434,39 @@ constexpr const char* kNoStableOnServer =
     "서버의 데이터베이스에 Tavolin 목장 자료가 없습니다. 새 목장은 tavolin --database 주소 "
     "--create-data-file 로 만듭니다.";
 
+// A stable this connection may not write, opened for reading only: nothing is migrated or written, so
+// its layout must be the program's own; an older one waits for a login that may change the layout.
+void requireCurrentLayoutForReading(Database& db, bool server) {
+    validateSchema(db);
+    const int version = storedSchemaVersion(db);
+    if (version > kSchemaVersion)
+        throw StoreError(server ? "이 프로그램보다 새로운 버전에서 만든 목장입니다."
+                                : "이 프로그램보다 새로운 버전에서 만든 데이터 파일입니다.");
+    if (version < kSchemaVersion)
+        throw StoreError(
+            server ? "이전 버전의 프로그램이 만든 목장이라 쓰기 권한이 없는 이 로그인으로는 열 수 "
+                     "없습니다. 목장을 만든 로그인으로 이 버전의 Tavolin을 한 번 열면 새 형식으로 "
+                     "바뀝니다."
+                   : "이전 버전의 프로그램이 만든 데이터 파일이라 쓸 수 없는 채로는 열 수 없습니다. "
+                     "쓰기 권한이 있는 사용자가 이 버전의 Tavolin으로 한 번 열면 새 형식으로 "
+                     "바뀝니다.");
+    requireLayout(db, kSchemaVersion);
+}
+
 // A stable on a server: no lock, because several programs work on it at once, and no daily backup,
 // because the server's data is not a file beside the program: its administrator backs it up (or copies
 // it into a data file with the program). Migrations run in one transaction, as on a file.
-std::unique_ptr<Database> openServerStore(const std::string& uri, MigrationReport* report) {
+std::unique_ptr<Database> openServerStore(const std::string& uri, MigrationReport* report,
+                                          StoreAccess access) {
     auto db = std::make_unique<Database>(openPostgres(uri));
     if (!holdsStable(*db))
         throw StoreError(kNoStableOnServer);
-    if (db->isReadOnly())
-        throw StoreError("서버의 데이터베이스에 쓸 수 없습니다(읽기 전용).");
+    if (db->isReadOnly()) {
+        if (access != StoreAccess::ReadOnlyAllowed)
+            throw StoreError("서버의 데이터베이스에 쓸 수 없습니다(읽기 전용).");
+        requireCurrentLayoutForReading(*db, true);
+        return db;
+    }
     validateSchema(*db);
     migrate(*db, report);
     requireLayout(*db, kSchemaVersion);
@@ -480,9 +504,9 @@ bool createServerStable(const std::string& uri) {
 
 std::unique_ptr<Database> openStore(const std::string& pathText,
                                     const std::function<void(Database&)>& beforeMigration,
-                                    MigrationReport* report) {
+                                    MigrationReport* report, StoreAccess access) {
     if (isServerLocation(pathText))
-        return openServerStore(pathText, report);
+        return openServerStore(pathText, report, access);
     const std::filesystem::path path(pathText);
     std::error_code error;
     const bool exists = std::filesystem::exists(path, error);
@@ -496,8 +520,12 @@ std::unique_ptr<Database> openStore(const std::string& pathText,
     auto db = std::make_unique<Database>(pathText, Database::Mode::ReadWrite);
     // Reading the schema is the first access to the file: a file that is not a database fails here.
     db->exec("PRAGMA schema_version");
-    if (db->isReadOnly())
-        throw StoreError("데이터 파일에 쓸 수 없습니다(읽기 전용).");
+    if (db->isReadOnly()) {
+        if (access != StoreAccess::ReadOnlyAllowed)
+            throw StoreError("데이터 파일에 쓸 수 없습니다(읽기 전용).");
+        requireCurrentLayoutForReading(*db, false);
+        return db;
+    }
     validateSchema(*db);
     if (beforeMigration)
         beforeMigration(*db);

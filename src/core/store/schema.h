@@ -31,6 +31,11 @@ void createSchema(Database& db);
 // Throws StoreError (a Korean sentence) when a table or a column the program uses is missing.
 void validateSchema(Database& db);
 
+// Whether openStore gives a stable this connection may not write (a login with only tavolin_reader's
+// rights, a data file the user may not write): such a stable is opened for reading only, nothing is
+// migrated and its layout must be the program's own.
+enum class StoreAccess { WriteRequired, ReadOnlyAllowed };
+
 // Opens the stable's database file, or the stable on a server when `path` is a connection URI (see
 // isServerLocation; a server database without a stable is refused: createServerStable makes one, and no
 // backup or lock is taken there). A file that does not exist is created with the tables, the
@@ -38,10 +43,12 @@ void validateSchema(Database& db);
 // every table and column present) and migrated to kSchemaVersion. `beforeMigration`, when given, runs on
 // the file after the checks and before any migration (the daily backup, so that it holds the
 // file as it was). Throws StoreError with the cause.
-// `report`, when given, receives what the migration left out.
+// `report`, when given, receives what the migration left out. A stable the connection may not write is
+// refused unless `access` allows it (see StoreAccess; Database::isReadOnly() then tells).
 std::unique_ptr<Database> openStore(const std::string& path,
                                     const std::function<void(Database&)>& beforeMigration = {},
-                                    MigrationReport* report = nullptr);
+                                    MigrationReport* report = nullptr,
+                                    StoreAccess access = StoreAccess::WriteRequired);
 
 // Makes a stable in the empty server database that `uri` (a libpq connection URI) names: the tables,
 // the delivered feed catalogue and help text, and the group roles tavolin_reader and tavolin_editor

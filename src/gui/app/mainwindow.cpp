@@ -22,12 +22,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStringList>
 
 namespace tavolin {
@@ -239,7 +241,8 @@ void MainWindow::runStartup() {
     };
     try {
         MigrationReport migration;
-        m_db = openStore(m_databasePath.toStdString(), backupOlderFile, &migration);
+        m_db = openStore(m_databasePath.toStdString(), backupOlderFile, &migration,
+                         StoreAccess::ReadOnlyAllowed);
         m_migrationNotice = migrationNotice(migration);
     } catch (const StoreError& error) {
         m_startupFailed = true;
@@ -248,6 +251,7 @@ void MainWindow::runStartup() {
                         .arg(m_databasePath, QString::fromStdString(error.what())));
         return;
     }
+    showAccess();
     // The rest follows the first paint: the paint of the client area queues it.
     m_area->viewport()->installEventFilter(this);
 }
@@ -258,7 +262,7 @@ void MainWindow::openServerStable() {
     m_backupTaken = true;
     try {
         MigrationReport migration;
-        m_db = openStore(m_databasePath.toStdString(), {}, &migration);
+        m_db = openStore(m_databasePath.toStdString(), {}, &migration, StoreAccess::ReadOnlyAllowed);
         m_migrationNotice = migrationNotice(migration);
     } catch (const StoreError& error) {
         m_startupFailed = true;
@@ -271,7 +275,27 @@ void MainWindow::openServerStable() {
     }
     if (const auto connection = serverConnection(*m_db))
         setWindowTitle(serverTitle(*connection));
+    showAccess();
     m_area->viewport()->installEventFilter(this);
+}
+
+void MainWindow::showAccess() {
+    m_readOnly = m_db->isReadOnly();
+    if (!m_readOnly)
+        return;
+    // A read-only file cannot change, so today's backup of it would only repeat an older one.
+    m_backupTaken = true;
+    setWindowTitle(windowTitle() + QStringLiteral(" [읽기 전용]"));
+    auto* notice =
+        new QLabel(isServerLocation(m_databasePath.toStdString())
+                       ? QStringLiteral("읽기 전용: 이 로그인은 자료를 볼 수만 있습니다. 등록, 수정, "
+                                        "삭제와 저장은 할 수 없고 인쇄와 내보내기는 됩니다.")
+                       : QStringLiteral("읽기 전용: 이 데이터 파일에는 쓸 수 없습니다. 등록, 수정, "
+                                        "삭제와 저장은 할 수 없고 인쇄와 내보내기는 됩니다."),
+                   this);
+    notice->setObjectName(QStringLiteral("readOnlyNotice"));
+    notice->setStyleSheet(QStringLiteral("color: #8a4b00; font-weight: bold; padding: 2px 6px;"));
+    statusBar()->addWidget(notice, 1);
 }
 
 Database* MainWindow::database() {
@@ -303,25 +327,28 @@ void MainWindow::finishStartup() {
     if (!m_migrationNotice.isEmpty())
         messages << m_migrationNotice;
 
-    try {
-        const RefreshResult result = refreshHorseAges(*m_db, today());
-        if (!result.skipped.empty()) {
-            QStringList numbers;
-            for (const auto number : result.skipped)
-                numbers << QString::number(number);
+    // On a read-only stable the stages the calendar moved wait for the next program that may write.
+    if (!m_readOnly) {
+        try {
+            const RefreshResult result = refreshHorseAges(*m_db, today());
+            if (!result.skipped.empty()) {
+                QStringList numbers;
+                for (const auto number : result.skipped)
+                    numbers << QString::number(number);
+                messages << QStringLiteral(
+                                "생년월일이나 분만일이 올바른 날짜가 아닌 개체가 있어 월령과 사양단계를 "
+                                "고치지 않았습니다.\n해당 개체 번호: %1\n사양 입력 화면에서 날짜를 고쳐 "
+                                "주십시오.")
+                                .arg(numbers.join(QStringLiteral(", ")));
+            }
+            if (!result.stageChanges.empty())
+                messages << QString::fromStdString(stageChangesMessage(result.stageChanges));
+        } catch (const StoreError& error) {
             messages << QStringLiteral(
-                            "생년월일이나 분만일이 올바른 날짜가 아닌 개체가 있어 월령과 사양단계를 "
-                            "고치지 않았습니다.\n해당 개체 번호: %1\n사양 입력 화면에서 날짜를 고쳐 "
-                            "주십시오.")
-                            .arg(numbers.join(QStringLiteral(", ")));
+                            "월령과 사양단계를 갱신하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n\n"
+                            "파일: %1\n원인: %2")
+                            .arg(m_databasePath, QString::fromStdString(error.what()));
         }
-        if (!result.stageChanges.empty())
-            messages << QString::fromStdString(stageChangesMessage(result.stageChanges));
-    } catch (const StoreError& error) {
-        messages << QStringLiteral(
-                        "월령과 사양단계를 갱신하지 못했습니다. 저장된 자료는 바뀌지 않았습니다.\n\n"
-                        "파일: %1\n원인: %2")
-                        .arg(m_databasePath, QString::fromStdString(error.what()));
     }
 
     // Values of the added columns that a hand-edited file may hold: read as unknown, said once here.
@@ -406,6 +433,7 @@ MainWindow::Slot& MainWindow::ensureCreated(Window which) {
         break;
     }
     }
+    slot.window->setReadOnly(m_readOnly);
     slot.frame = m_area->addSubWindow(slot.window);
     slot.frame->setObjectName(slot.window->objectName() + QStringLiteral("_frame"));
     slot.frame->setWindowTitle(slot.window->windowTitle());

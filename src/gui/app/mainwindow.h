@@ -32,6 +32,10 @@ public:
     ~MainWindow() override;
 
     bool startupFailed() const { return m_startupFailed; }
+    // The stable could be opened but not written (a login with only the reader's rights, a data file the
+    // user may not write): every working window is read-only, a line under the windows says so, and the
+    // start writes nothing (no refresh of the stages, no backup of a file that cannot change).
+    bool isReadOnly() const { return m_readOnly; }
     const QString& databasePath() const { return m_databasePath; }
     // The open store, once finishStartup() has run (it runs here when it has not yet); null when the start
     // failed.
@@ -92,6 +96,8 @@ private:
     void showChangesElsewhere(const ChangesElsewhere& changes);
     // runStartup() for a stable on a server (m_databasePath a connection URI).
     void openServerStable();
+    // After the store opened: the read-only line when it may not be written.
+    void showAccess();
     // Asks every working window whether the program may close (a ration not yet saved asks first).
     bool workingWindowsMayClose();
     Slot& ensureCreated(Window which);
@@ -105,6 +111,7 @@ private:
     std::array<Slot, 4> m_slots;
     WorkingWindow* m_active = nullptr;
     bool m_startupFailed = false;
+    bool m_readOnly = false;
     Startup m_startup = Startup::Pending;
     bool m_backupTaken = false; // before the migration of an older file
     QString m_backupFailure;    // why that backup could not be made

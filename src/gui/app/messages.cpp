@@ -87,6 +87,15 @@ void showStoreFailure(QWidget* parent, const QString& action, const std::excepti
                                 .arg(action, QString::fromUtf8(error.what())));
         return;
     }
+    // A server that refuses the login the right to write (a reader's login, or rights taken away while
+    // the program ran) is said in words the user can take to the administrator.
+    if (storeError && storeError->permissionDenied()) {
+        showMessage(parent,
+                    QStringLiteral("%1 이 로그인에는 쓰기 권한이 없습니다. 저장된 자료는 바뀌지 "
+                                   "않았습니다.\n\n쓰기 권한(tavolin_editor 역할)은 서버의 관리자가 줍니다.")
+                        .arg(action));
+        return;
+    }
     showMessage(parent, QStringLiteral("%1 저장된 자료는 바뀌지 않았습니다.\n\n원인: %2")
                             .arg(action, QString::fromUtf8(error.what())));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <vector>
 
 namespace tavolin {
 
@@ -20,11 +22,24 @@ public:
     // Asked before the program closes: false keeps it open (work the user has not saved).
     virtual bool mayClose() { return true; }
 
+    // A stable this program may not write (a login with only the reader's rights): every command that
+    // writes stays disabled whatever the window's own state would enable; reading, printing and exports
+    // work. The frame sets it once, before the window is first displayed.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
 protected:
     Database& database() const { return m_db; }
+    // `command` writes to the store: kept disabled while the window is read-only.
+    void markWriteCommand(QWidget* command);
 
 private:
+    class WriteGuard;
+
     Database& m_db;
+    bool m_readOnly = false;
+    WriteGuard* m_guard = nullptr;
+    std::vector<QPointer<QWidget>> m_writeCommands;
 };
 
 } // namespace tavolin

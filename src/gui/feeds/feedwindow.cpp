@@ -86,6 +86,10 @@ void FeedWindow::buildCommands() {
     commandGrid->addWidget(m_lockedNote, 4, 0, 1, 2);
     commandGrid->setRowStretch(5, 1);
     m_editor->placeBeside(commands);
+    // 새 이름으로 복사 only prepares a new feed for 등록, which a read-only stable cannot take.
+    for (QWidget* command : std::initializer_list<QWidget*>{m_register, m_modify, m_delete, m_copy, m_import,
+                                                            m_editor->savePriceButton()})
+        markWriteCommand(command);
 
     // The tab order goes on from the editor to the commands.
     QWidget* previous = m_editor->lastInTabOrder();

@@ -64,6 +64,9 @@ bool HorseLoader::confirmLeavingEntry(bool newEntryToo) {
 }
 
 bool HorseLoader::confirmLeaving(bool newEntryToo) {
+    // On a read-only stable nothing typed can be saved: the screen is a trial, left without a question.
+    if (m_window.isReadOnly())
+        return true;
     return confirmLeavingEntry(newEntryToo) && m_window.confirmLeavingRation();
 }
 

@@ -26,6 +26,7 @@
 #include "gui/reports/feedingreport.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -89,6 +90,19 @@ RationWindow::RationWindow(Database& db, QWidget* parent)
             [this](std::optional<int> kg) { onHorseWeightRecorded(kg); });
     connect(this, &RationWindow::printRequested, this,
             [this] { showFeedingReport(this, feedingReportData()); });
+
+    // The commands that write the horse, its ration and its weighings. 자동배합 and a saved ration
+    // brought back from the history only change the screen, so a reader may still try rations and print.
+    const std::pair<QWidget*, const char16_t*> writeCommands[] = {
+        {m_entry, u"개체등록"},     {m_entry, u"수정"},       {m_entry, u"삭제"},
+        {m_ration, u"사양등록"},    {m_history, u"체중기록"}, {m_history, u"체중고치기"},
+        {m_history, u"체중지우기"},
+    };
+    for (const auto& [panel, name] : writeCommands) {
+        auto* command = panel->findChild<QPushButton*>(QString::fromUtf16(name));
+        Q_ASSERT(command);
+        markWriteCommand(command);
+    }
 
     m_stage->showPicture(kInitialPanelPicture);
     m_f1->prepare();

@@ -188,8 +188,7 @@ bool exportRequested(int argc, char* argv[]) {
         for (const std::string_view option :
              {kExportFeedReport, kExportFeedingReport, kExportFeedsCsv, kExportFeedsTemplate, kImportFeedsCsv,
               kExportRationCheck, kExportHistory, kExportStableOverview, kExportPurchaseList,
-              kExportBarnSheet, kBalanceRation, kCopyData,
-              kExportChanges})
+              kExportBarnSheet, kBalanceRation, kCopyData, kExportChanges})
             if (argument.substr(2).starts_with(option))
                 return true;
     }

@@ -73,15 +73,6 @@ private:
     std::unique_ptr<Database> m_first;
 };
 
-std::int64_t newHorse(Database& db, const std::string& name) {
-    HorseRegistryFields fields;
-    fields.name = name;
-    fields.birth = "2015-03-01";
-    fields.ageMonths = 120;
-    fields.breedCode = 3;
-    return insertHorseRecord(db, fields);
-}
-
 long long count(Database& db, const std::string& sql) {
     Statement select = db.prepare(sql);
     select.step();
@@ -106,7 +97,7 @@ protected:
         ASSERT_TRUE(m_stable.open(whyNot)) << whyNot;
         m_a = m_stable.connect();
         m_b = m_stable.connect();
-        m_horse = newHorse(m_stable.db(), "번개");
+        m_horse = addHorse(m_stable.db(), {.name = "번개", .birth = "2015-03-01", .ageMonths = 120});
         keys = feedKeys(m_stable.db());
         ASSERT_GE(keys.size(), 4u);
     }
@@ -231,8 +222,10 @@ TEST_P(ManyPrograms, EightProgramsSavingLoseNoSave) {
     const int kSaves = GetParam() == Engine::Postgres ? 200 : 50;
     std::vector<std::int64_t> own;
     for (int p = 0; p < kPrograms; ++p)
-        own.push_back(newHorse(m_stable.db(), "말" + std::to_string(p)));
-    const std::int64_t shared = newHorse(m_stable.db(), "모두의 말");
+        own.push_back(addHorse(m_stable.db(),
+                               {.name = "말" + std::to_string(p), .birth = "2015-03-01", .ageMonths = 120}));
+    const std::int64_t shared =
+        addHorse(m_stable.db(), {.name = "모두의 말", .birth = "2015-03-01", .ageMonths = 120});
 
     struct Tally {
         std::atomic<int> applied{0}, refused{0}, failed{0};

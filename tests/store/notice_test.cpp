@@ -24,15 +24,6 @@ using namespace tavolin::test;
 
 namespace {
 
-std::int64_t newHorse(Database& db, const std::string& name) {
-    HorseRegistryFields fields;
-    fields.name = name;
-    fields.birth = "2015-03-01";
-    fields.ageMonths = 120;
-    fields.breedCode = 3;
-    return insertHorseRecord(db, fields);
-}
-
 std::int64_t firstFeedKey(Database& db) {
     return readFeedList(db).front().key;
 }
@@ -79,7 +70,7 @@ protected:
 
 TEST_F(ServerNotices, EveryCommittedWriteOfAnotherConnectionIsAnnouncedWithItsTableAndKey) {
     Database& other = *m_writer;
-    const std::int64_t horse = newHorse(other, "번개");
+    const std::int64_t horse = addHorse(other, {.name = "번개", .birth = "2015-03-01", .ageMonths = 120});
     const std::int64_t feed = firstFeedKey(other);
     ASSERT_EQ(noticesWithin(*m_listener, 1).front(), (ChangeNotice{"개체", horse, other.sessionId(), false}));
 
@@ -126,12 +117,12 @@ TEST_F(ServerNotices, OnlyCommittedWritesAreAnnouncedAndTheProgramsOwnAreMarked)
     Database& other = *m_writer;
     {
         Transaction undone(other);
-        newHorse(other, "취소될 말");
+        addHorse(other, {.name = "취소될 말", .birth = "2015-03-01", .ageMonths = 120});
     } // rolled back: nothing to see
     EXPECT_TRUE(noticesWithin(*m_listener, 1, nullptr, std::chrono::milliseconds(200)).empty());
 
     // The listener's program writes through its own connection `other`: the notices name that session.
-    const std::int64_t horse = newHorse(other, "번개");
+    const std::int64_t horse = addHorse(other, {.name = "번개", .birth = "2015-03-01", .ageMonths = 120});
     const std::vector<ChangeNotice> own = noticesWithin(*m_listener, 1, &other);
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own.front().key, horse);
@@ -139,7 +130,7 @@ TEST_F(ServerNotices, OnlyCommittedWritesAreAnnouncedAndTheProgramsOwnAreMarked)
 
     // A write on the listening connection itself is its own too; its notice comes in with the write's
     // answer, so it is waiting already and the socket stays quiet.
-    newHorse(*m_listener, "천둥");
+    addHorse(*m_listener, {.name = "천둥", .birth = "2015-03-01", .ageMonths = 120});
     const std::vector<ChangeNotice> self = m_listener->takeChangeNotices();
     ASSERT_EQ(self.size(), 1u);
     EXPECT_TRUE(self.front().ownSession);
@@ -166,7 +157,7 @@ TEST(FileNotices, ADataFileAnnouncesNothing) {
     db->listenForChanges();
     EXPECT_EQ(db->changeNoticeSocket(), -1);
     EXPECT_EQ(db->sessionId(), 0);
-    newHorse(*db, "번개");
+    addHorse(*db, {.name = "번개", .birth = "2015-03-01", .ageMonths = 120});
     EXPECT_TRUE(db->takeChangeNotices().empty());
 }
 

@@ -1,10 +1,13 @@
 // The window on a server stable whose server stops while a ration is typed: 사양등록 says the connection
 // was lost and nothing was saved, the slots keep what was typed, and once the server is back the same
-// 사양등록 saves it. The server is one of the test's own, so that stopping it disturbs no other test.
+// 사양등록 saves it; and the others' writes show again once it is back. The server is one of the test's
+// own, so that stopping it disturbs no other test.
 
 #include "core/store/database.h"
+#include "core/store/horses.h"
 #include "core/store/postgres.h"
 #include "core/store/schema.h"
+#include "gui/app/changewatcher.h"
 #include "gui/app/mainwindow.h"
 #include "gui/ration/rationwindow.h"
 #include "support/guisupport.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tavolin;
@@ -76,4 +80,52 @@ TEST(ServerLossWindow, ARationSavedWhileTheServerIsDownStaysOnScreenAndIsSavedOn
     history.bind(1, id);
     ASSERT_TRUE(history.step());
     EXPECT_EQ(toInt(history.column(0)), 1) << "the failed save left no history row";
+}
+
+TEST(ServerLossWindow, OthersWritesShowAgainOnceTheServerIsBackIncludingThoseMadeBeforeListeningResumed) {
+    std::string whyNot;
+    const std::unique_ptr<PgCluster> cluster = PgCluster::startOwn(whyNot);
+    if (!cluster)
+        GTEST_SKIP() << whyNot;
+    const std::string uri = cluster->createDatabase();
+    ASSERT_TRUE(createServerStable(uri));
+    std::int64_t id = 0;
+    {
+        Database db(openPostgres(uri));
+        id = addHorse(db, {.name = "한라", .number = "0041", .ageMonths = 60});
+    }
+    MessageCapture messages;
+    MainWindow window(QString::fromStdString(uri));
+    ASSERT_FALSE(window.startupFailed()) << messages.last().toStdString();
+    window.show();
+    window.showHorseInRationWindow(id);
+    auto* ration = qobject_cast<RationWindow*>(window.workingWindow(MainWindow::Window::Ration));
+    ASSERT_EQ(ration->loadedHorseId(), id);
+    auto* watcher = window.findChild<ChangeWatcher*>();
+    ASSERT_NE(watcher, nullptr);
+    ASSERT_TRUE(watcher->active());
+    auto* name = child<QLineEdit>(ration, QStringLiteral("Text2"));
+    const auto rename = [&](const std::string& to) {
+        Database other(openPostgres(uri));
+        HorseRegistryFields fields;
+        fields.name = to;
+        fields.number = std::string("0041");
+        fields.birth = "2020-01-01";
+        ASSERT_TRUE(updateHorseRecord(other, id, fields));
+    };
+
+    cluster->stopServer();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->active(); }, 5000));
+    cluster->startServer();
+    // Written before the program listens again (its event loop has not turned since): no notice reaches
+    // it, and the window still shows the horse as written once it listens again.
+    rename("한라산");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("한라산"); }, 10000))
+        << name->text().toStdString();
+    EXPECT_TRUE(watcher->active());
+    // And the notices flow again.
+    rename("백록");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("백록"); }, 2000))
+        << name->text().toStdString();
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().join(u'|').toStdString();
 }

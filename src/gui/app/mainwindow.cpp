@@ -407,7 +407,8 @@ void MainWindow::showChangesElsewhere(const ChangesElsewhere& changes) {
         qobject_cast<StableWindow*>(workingWindow(Window::Stable))->refresh();
     const Slot& ration = m_slots[static_cast<std::size_t>(Window::Ration)];
     if (ration.window && ration.displayed)
-        qobject_cast<RationWindow*>(ration.window)->showChangesElsewhere(changes.feeds, changes.horses);
+        qobject_cast<RationWindow*>(ration.window)
+            ->showChangesElsewhere(changes.feeds, changes.horses, changes.anyHorse);
 }
 
 MainWindow::Slot& MainWindow::ensureCreated(Window which) {

@@ -187,7 +187,7 @@ void HorseLoader::loadHorse() {
     m_entry.setChangedElsewhere(false);
 }
 
-void HorseLoader::showChangesElsewhere(const std::set<std::int64_t>& horses) {
+void HorseLoader::showChangesElsewhere(const std::set<std::int64_t>& horses, bool anyHorse) {
     if (!m_listIsSearchResult) {
         try {
             m_search.setEntries(horseList(m_db));
@@ -196,8 +196,19 @@ void HorseLoader::showChangesElsewhere(const std::set<std::int64_t>& horses) {
         }
         m_search.highlight(m_loadedId);
     }
-    if (!m_loadedId || !horses.contains(*m_loadedId))
+    if (!m_loadedId)
         return;
+    if (!horses.contains(*m_loadedId)) {
+        if (!anyHorse)
+            return;
+        try {
+            const auto counters = readHorseCounters(m_db, *m_loadedId);
+            if (counters && counters->fields == m_horseVersion && counters->ration == m_rationVersion)
+                return;
+        } catch (const StoreError&) {
+            return; // the next command meets the trouble and says so
+        }
+    }
     if (m_entry.edited() || m_window.rationUnsaved()) {
         m_entry.setChangedElsewhere(true);
         return;

@@ -48,8 +48,10 @@ public:
     std::optional<std::int64_t> loadedId() const { return m_loadedId; }
     // Other programs wrote these horses (fields, ration or weights): the horse list is read again; the
     // horse on the screen, when among them, is loaded again unless its entry or ration was edited here,
-    // which then stays as typed under a line saying that it changed elsewhere (a save asks).
-    void showChangesElsewhere(const std::set<std::int64_t>& horses);
+    // which then stays as typed under a line saying that it changed elsewhere (a save asks). With
+    // `anyHorse` the others' writes are not known one by one (notices were missed): the horse on the screen
+    // counts as written when its counters moved.
+    void showChangesElsewhere(const std::set<std::int64_t>& horses, bool anyHorse = false);
     // No horse on the screen any more: nothing can be written to the previous one.
     void forgetLoadedHorse();
     // The loaded horse's ration as the store holds it; a save sets it.

@@ -129,11 +129,11 @@ void RationWindow::refreshCatalogue() {
         computeSupply();
 }
 
-void RationWindow::showChangesElsewhere(bool feeds, const std::set<std::int64_t>& horses) {
+void RationWindow::showChangesElsewhere(bool feeds, const std::set<std::int64_t>& horses, bool anyHorse) {
     if (feeds)
         refreshCatalogue();
-    if (!horses.empty())
-        m_loader->showChangesElsewhere(horses);
+    if (!horses.empty() || anyHorse)
+        m_loader->showChangesElsewhere(horses, anyHorse);
 }
 
 void RationWindow::setUpWindow() {

@@ -63,9 +63,9 @@ public:
     // supply from them.
     // Between two calls the window works from the records it holds.
     void refreshCatalogue();
-    // Other programs wrote the catalogue (`feeds`) or these horses: see refreshCatalogue() and
-    // HorseLoader::showChangesElsewhere. Nothing typed here is lost.
-    void showChangesElsewhere(bool feeds, const std::set<std::int64_t>& horses);
+    // Other programs wrote the catalogue (`feeds`) or these horses (or, with `anyHorse`, horses not known
+    // one by one): see refreshCatalogue() and HorseLoader::showChangesElsewhere. Nothing typed here is lost.
+    void showChangesElsewhere(bool feeds, const std::set<std::int64_t>& horses, bool anyHorse = false);
 
     // --- Values of the loaded horse, read by the requirement engine -------------------------------
     int ageMonths() const { return m_ageMonths; }

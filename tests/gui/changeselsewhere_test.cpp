@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -143,6 +144,46 @@ TEST_F(ChangesElsewhere, TheProgramsOwnWritesDoNotReloadTheScreen) {
     // Another program's write after it does come through, so the wait above was long enough to tell.
     rename(*m_other, m_horse, "백록");
     EXPECT_TRUE(QTest::qWaitFor([&] { return nameBox()->text() == QStringLiteral("백록"); }, 1000));
+}
+
+TEST_F(ChangesElsewhere, AFeedInTheEditorComesBackAsStoredUnlessItsBoxesWereEdited) {
+    const long long key = addFeed(*m_other, "시험 귀리", 0, 10.0);
+    m_window->showWindow(MainWindow::Window::Feed);
+    QWidget* feeds = window(MainWindow::Window::Feed);
+    child<QLineEdit>(feeds, QStringLiteral("Text1"))->setText(QStringLiteral("시험 귀리"));
+    child<QPushButton>(feeds, QStringLiteral("검색"))->click();
+    auto* energy = child<QLineEdit>(feeds, QStringLiteral("Text3_0"));
+    auto* status = child<QLabel>(feeds, QStringLiteral("상태표시"));
+    const auto shows = [&](double value) { return energy->text().toDouble() == value; };
+    ASSERT_TRUE(shows(10.0)) << energy->text().toStdString();
+    // Another program's 수정 and 삭제, as the store writes them.
+    const auto write = [&](double energyValue) {
+        Statement update = m_other->prepare(
+            "UPDATE \"사료\" SET \"가에너지\" = ?1, \"버전\" = \"버전\" + 1 WHERE \"번호\" = ?2");
+        update.bind(1, energyValue).bind(2, std::int64_t{key}).step();
+    };
+
+    write(12.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(12.5); }, 1000)) << energy->text().toStdString();
+    EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+
+    // Typed here: what is typed stays, under a line (수정 then asks).
+    energy->selectAll();
+    QTest::keyClicks(energy, QStringLiteral("13"));
+    write(14);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !status->text().isEmpty(); }, 1000));
+    EXPECT_EQ(status->text(),
+              QStringLiteral("다른 곳에서 이 사료가 바뀌었습니다. 수정하면 확인을 묻습니다."));
+    EXPECT_EQ(energy->text(), QStringLiteral("13"));
+
+    // Shown again untouched, then deleted elsewhere: the editor empties and says why.
+    child<QPushButton>(feeds, QStringLiteral("검색"))->click();
+    ASSERT_TRUE(shows(14.0)) << energy->text().toStdString();
+    m_other->exec("DELETE FROM \"사료\" WHERE \"번호\" = " + std::to_string(key));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return energy->text().isEmpty(); }, 1000));
+    EXPECT_EQ(status->text(), QStringLiteral("다른 곳에서 이 사료를 삭제했습니다."));
+    EXPECT_TRUE(child<QLineEdit>(feeds, QStringLiteral("Text2"))->text().isEmpty());
+    EXPECT_TRUE(m_messages.messages().isEmpty()) << m_messages.last().toStdString();
 }
 
 } // namespace

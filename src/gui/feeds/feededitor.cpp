@@ -264,8 +264,17 @@ void FeedEditor::showFeed(const FeedRecord& feed, const QString& name) {
                                              : QString());
     }
     markNutrientBoxes();
-    chooseKind(kindOptionForLabel(feedKindLabel(feed.kindCode())));
+    m_loadedKind = kindOptionForLabel(feedKindLabel(feed.kindCode()));
+    chooseKind(m_loadedKind);
     m_name->setText(name);
+}
+
+bool FeedEditor::editedSinceShown() const {
+    // setText clears a box's modified flag; only typing sets it.
+    const auto typed = [](const QLineEdit* box) { return box->isModified(); };
+    return m_name->isModified() || chosenKind() != m_loadedKind ||
+           std::any_of(m_nutrients.begin(), m_nutrients.end(), typed) ||
+           std::any_of(m_added.begin(), m_added.end(), typed);
 }
 
 std::array<std::string, 21> FeedEditor::nutrientTexts() const {

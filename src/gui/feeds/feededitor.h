@@ -51,6 +51,10 @@ public:
     // The record the last look-up showed and the counter it had, when its name is the trimmed `key` (the
     // record a 수정 of that key rewrites); empty otherwise.
     std::optional<LoadedFeed> loadedFeed(std::string_view key) const;
+    // The record the last look-up showed, whatever the search box holds now.
+    std::optional<LoadedFeed> shownFeed() const { return m_loadedFeed; }
+    // Whether a box or the kind was changed by hand since the last look-up showed its feed.
+    bool editedSinceShown() const;
 
     // The editor read for writing; `keepLoaded` keeps the look-up's stored value in every nutrient box
     // the user has not edited since (see readNutrientBox).
@@ -88,6 +92,7 @@ private:
     std::array<std::optional<double>, 4> m_loadedAdded{};
     std::optional<LoadedFeed> m_loadedFeed;
     std::string m_loadedName;
+    int m_loadedKind = 0;
 };
 
 // A command button of the feed window: `name` as objectName, never the default button, at least 88 px wide.

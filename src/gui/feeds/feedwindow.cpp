@@ -31,6 +31,12 @@ namespace {
 const QString kEnterFeedName = QStringLiteral("사료명을 입력하시길 바랍니다.");
 const QString kFeedNotFound = QStringLiteral("해당 사료가 존재하지 않습니다. 등록하여 주세요");
 
+// The first words of the question a 수정 asks when another program wrote the feed since it was shown.
+const QString kFeedChangedElsewhere = QStringLiteral("다른 곳에서 이 사료가 바뀌었습니다.");
+
+const QString kDuplicateName =
+    QStringLiteral("같은 이름의 사료가 이미 있습니다. 다른 이름을 입력하시기 바랍니다.\n사료명: %1");
+
 // Height of the grid's heading row: 600 twips at the screen's logical resolution.
 constexpr int kHeadingTwips = 600;
 constexpr int kTwipsPerInch = 1440;
@@ -318,6 +324,7 @@ void FeedWindow::refreshGrid() {
     } catch (const StoreError&) {
         return; // the grid stays; the next command reports the store's trouble
     }
+    followShownFeed(catalogue);
     std::optional<std::int64_t> selected;
     if (const QModelIndexList rows = m_grid->selectionModel()->selectedRows(); !rows.isEmpty())
         selected = m_model->feedAt(rows.front().row()).key;
@@ -335,6 +342,30 @@ void FeedWindow::refreshGrid() {
         m_grid->selectRow(selectedRow);
 }
 
+void FeedWindow::followShownFeed(const std::vector<FeedRecord>& catalogue) {
+    const std::optional<LoadedFeed> shown = m_editor->shownFeed();
+    if (!shown)
+        return;
+    const auto stored = std::find_if(catalogue.begin(), catalogue.end(),
+                                     [&](const FeedRecord& feed) { return feed.key == shown->key; });
+    if (stored != catalogue.end() && stored->version == shown->version)
+        return;
+    if (m_editor->editedSinceShown()) {
+        setStatus(kFeedChangedElsewhere + QStringLiteral(" 수정하면 확인을 묻습니다."));
+        return;
+    }
+    if (stored == catalogue.end()) {
+        clearFeedEditor();
+        setMode(FeedEditorMode::Blank);
+        setStatus(QStringLiteral("다른 곳에서 이 사료를 삭제했습니다."));
+        return;
+    }
+    // Nothing typed, so nothing is lost: the feed comes back as stored, under its name now.
+    const QString name = QString::fromStdString(stored->name);
+    m_editor->searchBox()->setText(name);
+    m_editor->showFeed(*stored, name);
+}
+
 void FeedWindow::searchFeed() {
     if (!trimmed(m_editor->searchBox()->text().toStdString()).empty()) {
         fillFeedGrid();
@@ -345,16 +376,6 @@ void FeedWindow::searchFeed() {
     m_editor->searchBox()->setFocus();
     fillFeedGrid();
 }
-
-namespace {
-
-// The first words of the question a 수정 asks when another program wrote the feed since it was shown.
-const QString kFeedChangedElsewhere = QStringLiteral("다른 곳에서 이 사료가 바뀌었습니다.");
-
-const QString kDuplicateName =
-    QStringLiteral("같은 이름의 사료가 이미 있습니다. 다른 이름을 입력하시기 바랍니다.\n사료명: %1");
-
-} // namespace
 
 void FeedWindow::registerFeed() {
     setStatus({});

@@ -41,8 +41,9 @@ public:
     // Reads the whole table into the grid and looks the search box up (loads the feed, sets the mode).
     void fillFeedGrid();
     // Another program changed the catalogue: the grid reads the table again, in the order and with the
-    // rows the search box gives it, and keeps the selected feed selected; the editor keeps what it holds
-    // (typed values included) and no message is shown.
+    // rows the search box gives it, and keeps the selected feed selected. The feed in the editor, when it
+    // was written or deleted elsewhere, is shown again as stored (or cleared), unless its boxes were edited
+    // here: they then keep what is typed under a line saying so, and 수정 asks. No message is shown.
     void refreshGrid();
     // A click on row `row` of the grid (0 is the first feed row).
     void selectGridFeed(int row);
@@ -68,6 +69,8 @@ private:
     void setMode(FeedEditorMode mode);
     // The quiet confirmation line under the grid.
     void setStatus(const QString& text);
+    // refreshGrid's part for the feed in the editor.
+    void followShownFeed(const std::vector<FeedRecord>& catalogue);
     void sizeGridColumns();
 
     FeedEditorMode m_mode = FeedEditorMode::Blank;

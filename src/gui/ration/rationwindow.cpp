@@ -447,7 +447,8 @@ bool RationWindow::saveRation() {
 QString RationWindow::rationComparisonText(const std::string& theirs, const std::string& mine) const {
     QStringList lines{QStringLiteral("사료별 투입량(kg/일): 저장된 것 / 내 것")};
     const auto shown = [](const std::string& amount) {
-        return amount.empty() ? QStringLiteral("없음") : QString::fromStdString(amount);
+        return amount.empty() ? QStringLiteral("없음")
+                              : QString::fromStdString(amount) + QStringLiteral(" kg");
     };
     for (const RationComparisonRow& row : compareRations(theirs, mine))
         lines << QStringLiteral("%1 %2: %3 / %4")

@@ -304,6 +304,7 @@ TEST_P(StableTest, AHorsesRecentWeightReadWithItsRecordIsTheOneTheWholeStableRea
         {"month without its zero", {{"2026-11-20", "486"}, {"2026-12-01", "487"}, {"2026-9-1", "488"}}, 487},
         {"latest does not read", {{"2026-12-01", "489"}, {"2026-12-0x", "700"}}, 489},
         {"latest not finite", {{"2026-12-01", "490"}, {"2026-12-10", infinite}}, 490},
+        {"weight to its last digit", {{"2026-12-02", "480.12345678901234"}}, 480.12345678901234},
     };
     std::vector<std::pair<std::int64_t, std::optional<double>>> horses;
     for (const auto& c : cases) {

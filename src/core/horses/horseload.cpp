@@ -7,6 +7,7 @@
 #include "core/nutrition/stagepanel.h"
 #include "core/text.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace tavolin {
@@ -76,14 +77,19 @@ LoadedHorse readHorseRow(const HorseRecord& row, const Date& today) {
 }
 
 // The recent weight from the weighing read with the record. The statement picks the latest 측정일 as text,
-// which is the latest date when every date of the horse is written in full and the picked one reads;
-// otherwise its records are read and judged one by one, as the whole stable's are.
+// which is the latest date when the picked one is written in full and reads (a date not in full is
+// picked first wherever it lies); otherwise the horse's records are read and judged one by one, as the
+// whole stable's are.
 void addRecentWeight(Database& db, const HorseRecord& row, LoadedHorse& horse, const Date& today) {
-    if (row.oddWeighingDates == 0) {
-        if (isNull(row.weighedOn))
-            return;
-        const double weight = toDouble(row.weighedKg);
-        if (parseIsoDate(toText(row.weighedOn)) && std::isfinite(weight)) {
+    if (isNull(row.latestWeighing))
+        return;
+    const std::string weighing = toText(row.latestWeighing);
+    const std::size_t space = weighing.find(' ');
+    if (space == 10 && parseIsoDate(std::string_view(weighing).substr(0, space))) {
+        double weight = 0.0;
+        const char* end = weighing.data() + weighing.size();
+        const auto read = std::from_chars(weighing.data() + space + 1, end, weight);
+        if (read.ec == std::errc() && read.ptr == end && std::isfinite(weight)) {
             horse.recentWeightKg = weight;
             return;
         }

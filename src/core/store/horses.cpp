@@ -79,17 +79,17 @@ std::string matchingSql(const std::string& digitsOnly) {
 std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id,
                                            const std::optional<WeighingWindow>& window) {
     // One statement, the ration (and the latest weighing) joined beside the record: on a server every
-    // statement is a round trip.
+    // statement is a round trip, and every subquery costs about as much as the record's own read.
     static const auto sqlFor = [](SqlDialect dialect, bool weighing) {
         std::string columns = ", " + savedRationColumn(dialect);
         if (weighing) {
-            const std::string latest =
-                " FROM \"체중기록\" WHERE \"체중기록\".\"개체\" = \"개체\".\"번호\" AND "
-                "\"측정일\" BETWEEN ?2 AND ?3 ORDER BY \"측정일\" DESC, \"번호\" DESC LIMIT 1)";
-            columns +=
-                ", (SELECT \"측정일\"" + latest + ", (SELECT \"체중\"" + latest +
-                ", (SELECT count(*) FROM \"체중기록\" WHERE \"체중기록\".\"개체\" = \"개체\".\"번호\" AND "
-                "length(\"측정일\") <> 10)";
+            // The weight as text that reads back as the same number: SQLite's quote() gives every digit
+            // it needs, the server's shortest exact form is its default.
+            const char* weight = dialect == SqlDialect::Sqlite ? "quote(\"체중\")" : "\"체중\"";
+            columns += ", (SELECT \"측정일\" || ' ' || " + std::string(weight) +
+                       " FROM \"체중기록\" WHERE \"체중기록\".\"개체\" = \"개체\".\"번호\" AND "
+                       "(\"측정일\" BETWEEN ?2 AND ?3 OR length(\"측정일\") <> 10) "
+                       "ORDER BY length(\"측정일\") <> 10 DESC, \"측정일\" DESC, \"번호\" DESC LIMIT 1)";
         }
         std::string sql(kHorseColumns);
         sql.insert(sql.rfind(" FROM "), columns);
@@ -109,11 +109,8 @@ std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id,
         return std::nullopt;
     HorseRecord horse = horseRecord(select);
     horse.savedRation = toText(select.column(19));
-    if (window) {
-        horse.weighedOn = select.column(20);
-        horse.weighedKg = select.column(21);
-        horse.oddWeighingDates = toInt(select.column(22));
-    }
+    if (window)
+        horse.latestWeighing = select.column(20);
     return horse;
 }
 

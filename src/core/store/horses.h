@@ -36,12 +36,10 @@ struct HorseRecord {
     Value savedLevel;        // 사양수준
     Value stall;             // 마방
     std::string savedRation; // the saved ration text (savedRationColumn); "" when none
-    // Read only with a WeighingWindow: the horse's latest 체중기록 row whose 측정일 lies in the window
-    // (측정일 and 체중 as stored, NULL when none), and how many of its rows hold a 측정일 that is not ten
-    // characters, whose order as text is not the order of their dates.
-    Value weighedOn;
-    Value weighedKg;
-    std::int64_t oddWeighingDates = 0;
+    // Read only with a WeighingWindow: "측정일 체중" of the horse's latest 체중기록 row whose 측정일 lies in
+    // the window, the weight written out exactly; NULL when there is none. A row whose 측정일 is not ten
+    // characters (not in full, so that its order as text is not its date's) comes first wherever it lies.
+    Value latestWeighing;
     // The counters of the record's writes (버전: the fields, 사양버전: the saved ration), for a save to
     // tell whether another program wrote the horse since it was read (versions.h).
     std::int64_t version = 0;

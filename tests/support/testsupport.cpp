@@ -1,4 +1,5 @@
 #include "support/testsupport.h"
+#include "support/pgcluster.h"
 
 #include "core/clock.h"
 #include "core/nutrition/nutrients.h"
@@ -10,8 +11,8 @@
 #include "core/store/schema.h"
 
 #include <limits>
-
 #include <random>
+#include <stdexcept>
 
 namespace tavolin::test {
 
@@ -45,8 +46,17 @@ FixedToday::~FixedToday() {
     setToday(std::nullopt);
 }
 
-TempStore::TempStore() : m_path(m_dir.file("horse.db")) {
-    m_db = openStore(m_path);
+TempStore::TempStore(Engine engine) {
+    if (engine == Engine::Sqlite) {
+        m_location = m_dir.file("horse.db");
+    } else {
+        std::string whyNot;
+        PgCluster* cluster = PgCluster::shared(whyNot);
+        if (!cluster)
+            throw std::runtime_error(whyNot);
+        m_location = cluster->createStable();
+    }
+    m_db = openStore(m_location);
 }
 
 TempStore::~TempStore() = default;
@@ -54,6 +64,12 @@ TempStore::~TempStore() = default;
 void TempStore::close() {
     m_db.reset();
 }
+
+void TempStore::reopen() {
+    m_db.reset();
+    m_db = openStore(m_location);
+}
+
 
 long long addHorse(Database& db, const HorseRow& horse) {
     Statement insert = db.prepare("INSERT INTO \"개체\" (\"마명\", \"마번\", \"말종류\", \"생년월일\", "

@@ -23,7 +23,7 @@ using namespace tavolin;
 using namespace tavolin::test;
 
 class FeedStore : public StoreTest {};
-class Supply : public StoreTest {};
+class SupplyUnknownValues : public StoreTest {};
 class HorseBodyFieldsStore : public StoreTest {};
 
 namespace {
@@ -214,7 +214,7 @@ TEST(HandEditedFile, UnreadableAddedValuesReadAsUnknownAndAreListedOnce) {
     EXPECT_FALSE(loadHorse(store.db(), good, ymd(2026, 12, 13))->badBodyValue);
 }
 
-TEST_P(Supply, NamesTheFeedsWhoseValueIsUnknownPerNutrient) {
+TEST_P(SupplyUnknownValues, NamesTheFeedsWhoseValueIsUnknownPerNutrient) {
     const auto catalogue = readFeedCatalogue(store().db());
     NutrientVector requirement{};
     requirement[0] = 10.0; // dry-matter intake: not what the pasture slot feeds
@@ -334,5 +334,5 @@ TEST(HorseBodyFields, SexThatContradictsTheStageIsAWarning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FeedStore, bothEngines(), engineName);
-INSTANTIATE_TEST_SUITE_P(, Supply, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(, SupplyUnknownValues, bothEngines(), engineName);
 INSTANTIATE_TEST_SUITE_P(, HorseBodyFieldsStore, bothEngines(), engineName);

@@ -315,8 +315,7 @@ TEST_P(FeedRecords, DeleteIsUndoneWholeWhenARationCannotBeWritten) {
     addFeed(db(), "a", 1);
     addFeed(db(), "b", 1);
     const long long horse = addHorse(db(), {.name = "가", .ration = "1/2;"});
-    db().exec(
-        "CREATE TRIGGER refuse BEFORE DELETE ON \"사양구성\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    refuseWrites(db(), "refuse", "DELETE", "사양구성");
 
     EXPECT_THROW(deleteFeedRecord(db(), "b"), StoreError);
     EXPECT_EQ(names(db()), (std::vector<std::string>{"a", "b"}));

@@ -204,7 +204,7 @@ TEST_P(HorseStore, AHorseWithANameAndNoNumberIsStoredWithoutANumber) {
     FixedToday today(2026, 7, 15);
     Database& db = store().db();
     const auto id = registerHorse(db, fields("무번호 말", Value{}, ymd(2015, 1, 1)));
-    Statement select = db.prepare("SELECT \"마번\" IS NULL FROM \"개체\" WHERE \"번호\" = ?1");
+    Statement select = db.prepare("SELECT COUNT(*) FROM \"개체\" WHERE \"마번\" IS NULL AND \"번호\" = ?1");
     select.bind(1, id);
     ASSERT_TRUE(select.step());
     EXPECT_EQ(toInt(select.column(0)), 1);

@@ -118,14 +118,24 @@ TEST_P(RefreshHorseAges, OnlyTheHorsesTheCalendarMovesAreWritten) {
     addHorse(db,
              {.name = "다", .birth = "2015-05-05", .ageMonths = 100, .status = 4, .foaling = "2026-10-01"});
     addHorse(db, {.name = "라", .birth = "0000-00-00", .ageMonths = 60, .status = 0});
-    const std::string before = fileBytes(store().path());
-    const int changesBefore = sqlite3_total_changes(sqliteHandle(db));
+    // What any write would leave behind: on a file the connection's count of changed rows and the file's
+    // bytes; on the server each row's transaction stamp (xmin), which an update renews even with the
+    // values unchanged.
+    const auto writeMarks = [&] {
+        if (!onServer())
+            return std::to_string(sqlite3_total_changes(sqliteHandle(db))) + fileBytes(store().path());
+        std::string marks;
+        Statement select = db.prepare("SELECT xmin::text FROM \"개체\" ORDER BY \"번호\"");
+        while (select.step())
+            marks += toText(select.column(0)) + "|";
+        return marks;
+    };
+    const std::string before = writeMarks();
 
     const RefreshResult quiet = refreshHorseAges(db, ymd(2026, 12, 13));
     EXPECT_EQ(quiet.written, 0);
     EXPECT_TRUE(quiet.stageChanges.empty());
-    EXPECT_EQ(sqlite3_total_changes(sqliteHandle(db)), changesBefore);
-    EXPECT_EQ(fileBytes(store().path()), before);
+    EXPECT_EQ(writeMarks(), before);
 
     // A month later the yearling is 25 months old and rests; the others stay as stored.
     const auto readRows = [&db] {

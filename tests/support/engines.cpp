@@ -8,6 +8,10 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::Sqlite ? "File" : "Server";
 }
 
+void PrintTo(Engine engine, std::ostream* out) {
+    *out << (engine == Engine::Sqlite ? "File" : "Server");
+}
+
 void StoreTest::SetUp() {
     std::string whyNot;
     if (GetParam() == Engine::Postgres && !PgCluster::shared(whyNot))

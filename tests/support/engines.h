@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace tavolin::test {
 
-// "File" or "Server": the last part of the test's name.
+// "File" or "Server": the last part of the test's name, and the parameter as GoogleTest prints it.
 std::string engineName(const ::testing::TestParamInfo<Engine>& info);
+void PrintTo(Engine engine, std::ostream* out);
 
 inline auto bothEngines() {
     return ::testing::Values(Engine::Sqlite, Engine::Postgres);

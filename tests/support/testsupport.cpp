@@ -9,6 +9,7 @@
 #include "core/store/horses.h"
 #include "core/store/rations.h"
 #include "core/store/schema.h"
+#include "core/store/tables.h"
 
 #include <limits>
 #include <random>
@@ -170,6 +171,29 @@ long long addFeed(Database& db, const std::string& name, int kind, double firstN
         .bind(3, firstNutrient)
         .bind(4, std::int64_t{fixed ? 1 : 0});
     return toInt(insert.runReturning());
+}
+
+void refuseWrites(Database& db, const std::string& name, const std::string& event, const std::string& table) {
+    const std::string trigger = quoteIdentifier(name);
+    if (db.dialect() == SqlDialect::Sqlite) {
+        db.exec("CREATE TRIGGER " + trigger + " BEFORE " + event + " ON " + quoteIdentifier(table) +
+                " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        return;
+    }
+    db.exec("CREATE FUNCTION " + trigger +
+            "() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'refused'; END$$");
+    db.exec("CREATE TRIGGER " + trigger + " BEFORE " + event + " ON " + quoteIdentifier(table) +
+            " FOR EACH ROW EXECUTE FUNCTION " + trigger + "()");
+}
+
+void dropRefusal(Database& db, const std::string& name, const std::string& table) {
+    const std::string trigger = quoteIdentifier(name);
+    if (db.dialect() == SqlDialect::Sqlite) {
+        db.exec("DROP TRIGGER " + trigger);
+        return;
+    }
+    db.exec("DROP TRIGGER " + trigger + " ON " + quoteIdentifier(table));
+    db.exec("DROP FUNCTION " + trigger + "()");
 }
 
 std::string horseColumn(Database& db, std::int64_t id, const char* name) {

@@ -94,6 +94,11 @@ std::string rationPositions(Database& db, std::int64_t id);
 // One column of the horse `id` as text; "<none>" when there is no such horse.
 std::string horseColumn(Database& db, std::int64_t id, const char* name);
 
+// A trigger `name` that refuses every row `event` ("INSERT", "UPDATE" or "DELETE") would write to
+// `table`, as a write the engine fails half-way; dropRefusal() takes it away again.
+void refuseWrites(Database& db, const std::string& name, const std::string& event, const std::string& table);
+void dropRefusal(Database& db, const std::string& name, const std::string& table);
+
 // Adds a feed (not protected unless `fixed`) and returns its key.
 long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient = 0.0,
                   bool fixed = false);

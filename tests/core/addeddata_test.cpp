@@ -179,6 +179,8 @@ TEST_P(FeedStore, DeliveredCatalogueCarriesDryMatterStarchAndMarks) {
     EXPECT_EQ(formatUnknownNutrients(findFeed(catalogue, "식염").unknown), "");
 }
 
+// On a data file only: a hand edit can leave text in a number column of a file; the server's typed columns
+// refuse such a value, so a server stable cannot hold one.
 TEST(HandEditedFile, UnreadableAddedValuesReadAsUnknownAndAreListedOnce) {
     TempStore store;
     const long long feed = addFeed(store.db(), "손으로 고친 사료", 2, 3.0);

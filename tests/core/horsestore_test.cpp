@@ -216,6 +216,8 @@ TEST_P(HorseStore, AHorseWithANameAndNoNumberIsStoredWithoutANumber) {
     EXPECT_TRUE(deleteHorse(db, id));
 }
 
+// On a data file only: the full disk is made with SQLite's page limit (the server's refusals of a write are
+// tests/store's).
 TEST(HorseStoreOnFile, AFailedWriteLeavesTheRecordAsItWas) {
     TempStore store;
     FixedToday today(2026, 7, 15);

@@ -109,14 +109,16 @@ TEST_P(RationHistoryStore, SaveAddsOneRowWithTheRationByNameAndExactAmounts) {
 TEST_P(RationHistoryStore, AFailedHistoryWriteRollsTheRationBack) {
     const auto horse = addHorse(store().db(), {.name = "바람", .number = "1", .ration = "0/1;"});
     refuseWrites(store().db(), "refuse", "INSERT", "사양이력");
-    EXPECT_THROW(saveRationWithHistory(store().db(), horse, "3/2.5;", snapshot({{"귀리", "2.5"}})), StoreError);
+    EXPECT_THROW(saveRationWithHistory(store().db(), horse, "3/2.5;", snapshot({{"귀리", "2.5"}})),
+                 StoreError);
     EXPECT_EQ(storedRation(store().db(), horse), "1/1;");
     EXPECT_EQ(count(store().db(), "SELECT COUNT(*) FROM \"사양이력\""), 0);
 
     // And the other way: a ration update that fails writes no history.
     dropRefusal(store().db(), "refuse", "사양이력");
     refuseWrites(store().db(), "refuse", "UPDATE", "개체");
-    EXPECT_THROW(saveRationWithHistory(store().db(), horse, "3/2.5;", snapshot({{"귀리", "2.5"}})), StoreError);
+    EXPECT_THROW(saveRationWithHistory(store().db(), horse, "3/2.5;", snapshot({{"귀리", "2.5"}})),
+                 StoreError);
     EXPECT_EQ(count(store().db(), "SELECT COUNT(*) FROM \"사양이력\""), 0);
 }
 
@@ -274,7 +276,8 @@ TEST_P(BodyWeightStore, EntryReadingAndRecords) {
     const auto horse = addHorse(store().db(), {.name = "바람", .number = "1"});
     const auto estimate = readWeightEntry({WeightMethod::GirthAndLength, "", "180", "160"}, day, 60).record;
     ASSERT_GT(addWeightRecord(store().db(), horse, *estimate, false), 0);
-    EXPECT_EQ(count(store().db(), "SELECT COUNT(*) FROM \"개체\" WHERE \"체중\" IS NULL"), 1) << "not asked to update";
+    EXPECT_EQ(count(store().db(), "SELECT COUNT(*) FROM \"개체\" WHERE \"체중\" IS NULL"), 1)
+        << "not asked to update";
     ASSERT_GT(addWeightRecord(store().db(), horse, {.date = ymd(2026, 4, 1), .weightKg = 498.6}, true), 0);
     EXPECT_EQ(count(store().db(), "SELECT \"체중\" FROM \"개체\""), 499);
     EXPECT_EQ(addWeightRecord(store().db(), 999, *estimate, true), 0);

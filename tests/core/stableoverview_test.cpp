@@ -89,7 +89,7 @@ protected:
     // its feed's slots away).
     void orphanSlot(long long id, int slot, const std::string& amount) {
         Statement insert = db().prepare("INSERT INTO \"사양구성\" (\"개체\", \"사료\", \"순서\", \"투입량\") "
-                                      "VALUES (?1, 9999, ?2, ?3)");
+                                        "VALUES (?1, 9999, ?2, ?3)");
         insert.bind(1, std::int64_t{id}).bind(2, std::int64_t{slot}).bind(3, amount);
         insert.step();
     }

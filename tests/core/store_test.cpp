@@ -181,6 +181,9 @@ TEST_P(Store, StatementsReportChangedRowsAndNewKeys) {
     EXPECT_THROW(none.runReturning(), StoreError);
 }
 
+// On a data file only, as the faults of a file below are (not a database, a folder, an older release's
+// layout, deleted or replaced under the program): the full disk is SQLite's page limit. A server's own
+// faults (stopped, refusing) are tests/store's.
 TEST(StoreOnFile, DiskFullIsReportedAndChangesNothing) {
     TempStore store;
     Database& db = store.db();

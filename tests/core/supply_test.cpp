@@ -173,7 +173,8 @@ TEST_P(SupplyStore, ReadsTheCatalogueAfreshOnEveryRun) {
 }
 
 TEST_P(SupplyStore, PastureOfTheDeliveredCatalogueGivesItsTypedDryMatter) {
-    Statement pasture = store().db().prepare("SELECT \"조단백질\" FROM \"사료\" WHERE \"사료명\" = '방목초지'");
+    Statement pasture =
+        store().db().prepare("SELECT \"조단백질\" FROM \"사료\" WHERE \"사료명\" = '방목초지'");
     ASSERT_TRUE(pasture.step());
     const double protein = toDouble(pasture.column(0));
     ASSERT_GT(protein, 0.0);

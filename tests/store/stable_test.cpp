@@ -9,6 +9,7 @@
 #include "core/store/postgres.h"
 #include "core/store/schema.h"
 #include "core/store/tables.h"
+#include "support/engines.h"
 #include "support/pgcluster.h"
 #include "support/testsupport.h"
 
@@ -18,8 +19,6 @@ using namespace tavolin;
 using namespace tavolin::test;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
 
 class StableTest : public ::testing::TestWithParam<Engine> {
 protected:
@@ -280,5 +279,4 @@ TEST_P(StableTest, RegistryWritesRaiseTheHorsesCounterOnlyWhenSomethingChanged) 
     EXPECT_EQ(count("개체"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StableTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const auto& info) { return info.param == Engine::Sqlite ? "File" : "Server"; });
+INSTANTIATE_TEST_SUITE_P(Engines, StableTest, bothEngines(), engineName);

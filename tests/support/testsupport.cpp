@@ -71,7 +71,6 @@ void TempStore::reopen() {
     m_db = openStore(m_location);
 }
 
-
 long long addHorse(Database& db, const HorseRow& horse) {
     Statement insert = db.prepare("INSERT INTO \"개체\" (\"마명\", \"마번\", \"말종류\", \"생년월일\", "
                                   "\"월령\", \"말상태\", \"임신시도\", "

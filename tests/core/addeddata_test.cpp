@@ -11,6 +11,7 @@
 #include "core/nutrition/supply.h"
 #include "core/store/database.h"
 #include "core/store/refresh.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,10 @@
 
 using namespace tavolin;
 using namespace tavolin::test;
+
+class FeedStore : public StoreTest {};
+class SupplyUnknownValues : public StoreTest {};
+class HorseBodyFieldsStore : public StoreTest {};
 
 namespace {
 
@@ -109,15 +114,14 @@ TEST(FeedEditor, AddedBoxesAreCheckedWithClearMessages) {
     EXPECT_EQ(entry.price, 1200.0);
 }
 
-TEST(FeedStore, AddedFieldsRoundTripAndPriceIsTheOnlyChangeToAProtectedFeed) {
-    TempStore store;
+TEST_P(FeedStore, AddedFieldsRoundTripAndPriceIsTheOnlyChangeToAProtectedFeed) {
     auto texts = boxes("1");
     texts[13] = "";
     FeedEntry entry = readFeedEntry("시험 펠릿", 1, texts);
     ASSERT_TRUE(readAddedFeedFields({"89.5", "", "780"}, entry).ok);
-    ASSERT_EQ(registerFeedRecord(store.db(), entry).outcome, FeedWriteOutcome::Written);
+    ASSERT_EQ(registerFeedRecord(store().db(), entry).outcome, FeedWriteOutcome::Written);
 
-    auto catalogue = readFeedCatalogue(store.db());
+    auto catalogue = readFeedCatalogue(store().db());
     const FeedRecord& own = catalogue.back();
     EXPECT_EQ(own.name, "시험 펠릿");
     EXPECT_EQ(own.dryMatter, 89.5);
@@ -130,8 +134,8 @@ TEST(FeedStore, AddedFieldsRoundTripAndPriceIsTheOnlyChangeToAProtectedFeed) {
     // Modify writes the added fields too; a price removed is empty again.
     ASSERT_TRUE(readAddedFeedFields({"90", "12.5", ""}, entry).ok);
     entry.unknown = {};
-    ASSERT_EQ(modifyFeedRecords(store.db(), "시험 펠릿", entry).outcome, FeedWriteOutcome::Written);
-    catalogue = readFeedCatalogue(store.db());
+    ASSERT_EQ(modifyFeedRecords(store().db(), "시험 펠릿", entry).outcome, FeedWriteOutcome::Written);
+    catalogue = readFeedCatalogue(store().db());
     EXPECT_EQ(catalogue.back().starch, 12.5);
     EXPECT_FALSE(catalogue.back().price);
     EXPECT_FALSE(catalogue.back().unknown[13]);
@@ -141,23 +145,22 @@ TEST(FeedStore, AddedFieldsRoundTripAndPriceIsTheOnlyChangeToAProtectedFeed) {
     ASSERT_TRUE(before.fixed);
     EXPECT_FALSE(before.price) << "delivered feeds start without a price";
     entry.name = "귀리";
-    EXPECT_EQ(modifyFeedRecords(store.db(), "귀리", entry).outcome, FeedWriteOutcome::RefusedFixed);
-    ASSERT_EQ(setFeedPrice(store.db(), " 귀리 ", 650.0).records, 1);
-    FeedRecord after = findFeed(readFeedCatalogue(store.db()), "귀리");
+    EXPECT_EQ(modifyFeedRecords(store().db(), "귀리", entry).outcome, FeedWriteOutcome::RefusedFixed);
+    ASSERT_EQ(setFeedPrice(store().db(), " 귀리 ", 650.0).records, 1);
+    FeedRecord after = findFeed(readFeedCatalogue(store().db()), "귀리");
     EXPECT_EQ(after.price, 650.0);
     EXPECT_EQ(after.values, before.values);
     EXPECT_EQ(after.dryMatter, before.dryMatter);
     EXPECT_EQ(after.starch, before.starch);
     EXPECT_EQ(after.unknown, before.unknown);
     EXPECT_TRUE(after.fixed);
-    setFeedPrice(store.db(), "귀리", std::nullopt);
-    EXPECT_FALSE(findFeed(readFeedCatalogue(store.db()), "귀리").price);
-    EXPECT_EQ(setFeedPrice(store.db(), "없는 사료", 1.0).outcome, FeedWriteOutcome::NotFound);
+    setFeedPrice(store().db(), "귀리", std::nullopt);
+    EXPECT_FALSE(findFeed(readFeedCatalogue(store().db()), "귀리").price);
+    EXPECT_EQ(setFeedPrice(store().db(), "없는 사료", 1.0).outcome, FeedWriteOutcome::NotFound);
 }
 
-TEST(FeedStore, DeliveredCatalogueCarriesDryMatterStarchAndMarks) {
-    TempStore store;
-    const auto catalogue = readFeedCatalogue(store.db());
+TEST_P(FeedStore, DeliveredCatalogueCarriesDryMatterStarchAndMarks) {
+    const auto catalogue = readFeedCatalogue(store().db());
     ASSERT_EQ(catalogue.size(), 25u);
     int withDryMatter = 0;
     for (const auto& feed : catalogue) {
@@ -176,11 +179,13 @@ TEST(FeedStore, DeliveredCatalogueCarriesDryMatterStarchAndMarks) {
     EXPECT_EQ(formatUnknownNutrients(findFeed(catalogue, "식염").unknown), "");
 }
 
+// On a data file only: a hand edit can leave text in a number column of a file; the server's typed columns
+// refuse such a value, so a server stable cannot hold one.
 TEST(HandEditedFile, UnreadableAddedValuesReadAsUnknownAndAreListedOnce) {
     TempStore store;
     const long long feed = addFeed(store.db(), "손으로 고친 사료", 2, 3.0);
     store.db().exec("UPDATE \"사료\" SET \"건물\" = 'abc', \"전분\" = 2000, \"미분석\" = 'Se|비타민' "
-                    "WHERE rowid = " +
+                    "WHERE \"번호\" = " +
                     std::to_string(feed));
     store.db().exec("UPDATE \"사료\" SET \"단가\" = -3 WHERE \"사료명\" = '귀리'");
     const long long good = addHorse(store.db(), {.name = "고른말"});
@@ -211,9 +216,8 @@ TEST(HandEditedFile, UnreadableAddedValuesReadAsUnknownAndAreListedOnce) {
     EXPECT_FALSE(loadHorse(store.db(), good, ymd(2026, 12, 13))->badBodyValue);
 }
 
-TEST(Supply, NamesTheFeedsWhoseValueIsUnknownPerNutrient) {
-    TempStore store;
-    const auto catalogue = readFeedCatalogue(store.db());
+TEST_P(SupplyUnknownValues, NamesTheFeedsWhoseValueIsUnknownPerNutrient) {
+    const auto catalogue = readFeedCatalogue(store().db());
     NutrientVector requirement{};
     requirement[0] = 10.0; // dry-matter intake: not what the pasture slot feeds
     const std::vector<RationSlot> slots{{"귀리", "2"},
@@ -270,13 +274,12 @@ TEST(HorseBodyFields, EntryReadingTable) {
     }
 }
 
-TEST(HorseBodyFields, MeasuredWeightReachesTheEngineAndModifyWithoutTheFieldsKeepsThem) {
+TEST_P(HorseBodyFieldsStore, MeasuredWeightReachesTheEngineAndModifyWithoutTheFieldsKeepsThem) {
     FixedToday today(2026, 12, 13);
-    TempStore store;
     HorseFields fields = horse("실측마", 3);
     fields.body = HorseBody{512, 3, HorseSex::Gelding};
-    const auto id = registerHorse(store.db(), fields);
-    auto loaded = loadHorse(store.db(), id, ymd(2026, 12, 13));
+    const auto id = registerHorse(store().db(), fields);
+    auto loaded = loadHorse(store().db(), id, ymd(2026, 12, 13));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->bodyWeightKg, 512);
     EXPECT_TRUE(loaded->weightMeasured);
@@ -291,23 +294,23 @@ TEST(HorseBodyFields, MeasuredWeightReachesTheEngineAndModifyWithoutTheFieldsKee
 
     // A window that does not show the fields leaves them alone.
     HorseFields renamed = horse("이름바꾼말", 3);
-    ASSERT_TRUE(modifyHorse(store.db(), id, renamed));
-    loaded = loadHorse(store.db(), id, ymd(2026, 12, 13));
+    ASSERT_TRUE(modifyHorse(store().db(), id, renamed));
+    loaded = loadHorse(store().db(), id, ymd(2026, 12, 13));
     EXPECT_EQ(loaded->name, "이름바꾼말");
     EXPECT_EQ(loaded->bodyWeightKg, 512);
     EXPECT_EQ(loaded->body.sex, HorseSex::Gelding);
 
     // Clearing the weight returns to the breed's standard.
     renamed.body = HorseBody{};
-    ASSERT_TRUE(modifyHorse(store.db(), id, renamed));
-    loaded = loadHorse(store.db(), id, ymd(2026, 12, 13));
+    ASSERT_TRUE(modifyHorse(store().db(), id, renamed));
+    loaded = loadHorse(store().db(), id, ymd(2026, 12, 13));
     EXPECT_EQ(usedWeightText({loaded->bodyWeightKg, loaded->weightMeasured}), "표준 580 kg");
     EXPECT_EQ(loaded->body.mealsPerDay, 2);
     EXPECT_FALSE(loaded->body.sex);
 
     // A new horse without the fields: no weight, two meals, no sex.
-    const auto plain = registerHorse(store.db(), horse("제주마", 1));
-    loaded = loadHorse(store.db(), plain, ymd(2026, 12, 13));
+    const auto plain = registerHorse(store().db(), horse("제주마", 1));
+    loaded = loadHorse(store().db(), plain, ymd(2026, 12, 13));
     EXPECT_EQ(loaded->bodyWeightKg, 300);
     EXPECT_EQ(loaded->body.mealsPerDay, 2);
 }
@@ -331,3 +334,7 @@ TEST(HorseBodyFields, SexThatContradictsTheStageIsAWarning) {
     EXPECT_EQ(*sexStageWarning(HorseSex::Gelding, 4),
               "거세마인데 사양단계가 포유마입니다. 성별이나 사양단계를 확인하십시오.");
 }
+
+INSTANTIATE_TEST_SUITE_P(, FeedStore, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(, SupplyUnknownValues, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(, HorseBodyFieldsStore, bothEngines(), engineName);

@@ -1,3 +1,5 @@
+// The daily backups are copies of a data file, so these run on a file only; a server stable is backed up
+// whole into a file with --copy-data (tests/store/copy_test.cpp).
 #include "core/store/backup.h"
 #include "core/store/database.h"
 #include "core/store/value.h"

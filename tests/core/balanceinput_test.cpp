@@ -11,6 +11,7 @@
 #include "core/nutrition/requirements.h"
 #include "core/nutrition/supply.h"
 #include "core/store/database.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,15 @@
 using namespace tavolin;
 using namespace tavolin::test;
 
+class BalanceInputStore : public StoreTest {};
+
 namespace {
 
 constexpr int DE = 1, I = 13, Se = 17;
 
 void setColumn(Database& db, long long rowId, const std::string& column, const Value& value) {
     Statement update =
-        db.prepare("UPDATE \"사료\" SET " + quoteIdentifier(column) + " = ?1 WHERE rowid = ?2");
+        db.prepare("UPDATE \"사료\" SET " + quoteIdentifier(column) + " = ?1 WHERE \"번호\" = ?2");
     update.bind(1, value).bind(2, std::int64_t{rowId});
     update.step();
 }
@@ -62,9 +65,8 @@ BalanceHorse horse(double bodyWeight, double intake, double energy) {
 
 // The request holds the slots as the supply and the adequacy rules read them: the balancer's feeds at
 // their current amounts give the grid's supply and the panel's dry matter, nutrient by nutrient.
-TEST(BalanceInput, RequestFromTheSlotsGivesTheSupplyOfTheGrid) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(BalanceInputStore, RequestFromTheSlotsGivesTheSupplyOfTheGrid) {
+    Database& db = store().db();
     // Two records of one name: the slot feeds both, as the supply counts each.
     const long long first = addFeed(db, "자가 배합", 2, 2.0);
     setColumn(db, first, "Se", 0.3);
@@ -156,9 +158,8 @@ TEST(BalanceInput, RequestFromTheSlotsGivesTheSupplyOfTheGrid) {
 
 // The catalogue's daily maximum reaches the balancer (the smallest of a name's records), for the
 // selected feeds and the suggestions alike; a slot whose name has no record is marked and not set.
-TEST(BalanceInput, RequestCarriesTheDailyMaximumAndMarksAMissingName) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(BalanceInputStore, RequestCarriesTheDailyMaximumAndMarksAMissingName) {
+    Database& db = store().db();
     addFeed(db, "미네랄 프리믹스", 3, 1.0);
     addFeed(db, "미네랄 프리믹스", 3, 2.0);
     std::vector<FeedRecord> catalogue = readFeedCatalogue(db);
@@ -284,3 +285,5 @@ TEST(BalanceInput, CsvOfAProposalAndOfAnImpossibleRation) {
               "\xEF\xBB\xBF사료명,현재,제안,단가\r\n건초,7.00,7.00,200\r\n상태,불가능\r\n"
               "이유,말의 요구량이 없어 배합할 수 없습니다(사양단계와 체중을 먼저 정하세요).\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(, BalanceInputStore, bothEngines(), engineName);

@@ -10,12 +10,15 @@
 #include "core/nutrition/requirements.h"
 #include "core/store/database.h"
 #include "core/store/refresh.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace tavolin;
 using namespace tavolin::test;
+
+class BirthDateStore : public StoreTest {};
 
 namespace {
 
@@ -101,10 +104,9 @@ TEST(BirthDate, TheEntryTakesAnUnknownBirthAndAYearOnly) {
 
 // A horse registered without a birth date is an adult: never growing, stored with the adult age, loaded
 // as unknown; the start-up refresh keeps it so and moves a growing horse whose age became unknown.
-TEST(BirthDate, AHorseOfUnknownAgeIsStoredLoadedAndRefreshedAsAnAdult) {
+TEST_P(BirthDateStore, AHorseOfUnknownAgeIsStoredLoadedAndRefreshedAsAnAdult) {
     FixedToday fixed(2026, 12, 13);
-    TempStore store;
-    Database& db = store.db();
+    Database& db = store().db();
     HorseFields fields;
     fields.name = "구름";
     fields.birth = unknownBirth();
@@ -168,3 +170,5 @@ TEST(BirthDate, TheRequirementOfAHorseOfUnknownAgeIsThatOfAnAdult) {
     computeRequirements({.stage = 2, .option = 0, .bodyWeightKg = 520, .ageUnknown = true}, unknown);
     EXPECT_GT(unknown.requirement[1], foal.requirement[1]);
 }
+
+INSTANTIATE_TEST_SUITE_P(, BirthDateStore, bothEngines(), engineName);

@@ -1,7 +1,8 @@
 // Crash safety of the writing commands: a child process opens a copy of a prepared database with
 // openStore, runs one of the program's writes, and is killed with SIGKILL at many points of it. The file
 // is then reopened as the program would reopen it, must pass SQLite's integrity check, and every record
-// must be in its old or its new state, never a mix of the two.
+// must be in its old or its new state, never a mix of the two. On files only: these kill the process that
+// holds the file; a server stopped in the middle of a save or an import is tests/store/serverloss_test.cpp.
 #include "core/dates.h"
 #include "core/feeds/feedcatalogue.h"
 #include "core/horses/horseentry.h"

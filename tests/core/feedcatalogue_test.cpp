@@ -1,5 +1,6 @@
 #include "core/feeds/feedcatalogue.h"
 #include "core/store/database.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,15 @@ using namespace tavolin::test;
 namespace {
 
 // A store with an empty catalogue, so that positions in the natural order are the test's own.
-struct EmptyCatalogue {
-    TempStore store;
-    EmptyCatalogue() { store.db().exec("DELETE FROM \"사료\""); }
-    Database& db() { return store.db(); }
+class FeedRecords : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        if (!IsSkipped())
+            db().exec("DELETE FROM \"사료\"");
+    }
 };
+class FeedDelete : public FeedRecords {};
 
 FeedRecord record(std::string name, double kind, bool fixed = false) {
     FeedRecord feed;
@@ -183,15 +188,14 @@ TEST(FeedEntryReading, AnUntouchedBoxKeepsTheLoadedValueAtFullPrecision) {
     EXPECT_EQ(readFeedEntry("사료", 0, texts).nutrients[0], 1234.57);
 }
 
-TEST(FeedRecords, RegisterAppendsAnUnprotectedRecordWithEveryColumn) {
-    EmptyCatalogue c;
-    addFeed(c.db(), "first", 1);
+TEST_P(FeedRecords, RegisterAppendsAnUnprotectedRecordWithEveryColumn) {
+    addFeed(db(), "first", 1);
     FeedEntry e = entry("새 사료", 2, 3.25);
     for (std::size_t i = 0; i < e.nutrients.size(); ++i)
         e.nutrients[i] = static_cast<double>(i) + 0.5;
-    const FeedWriteResult result = registerFeedRecord(c.db(), e);
+    const FeedWriteResult result = registerFeedRecord(db(), e);
     EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
-    const auto catalogue = readFeedCatalogue(c.db());
+    const auto catalogue = readFeedCatalogue(db());
     ASSERT_EQ(catalogue.size(), 2u);
     const FeedRecord& added = catalogue[1];
     EXPECT_EQ(added.name, "새 사료");
@@ -202,54 +206,51 @@ TEST(FeedRecords, RegisterAppendsAnUnprotectedRecordWithEveryColumn) {
 
     // Names are data, never SQL.
     const std::string odd = "a'b\"; DROP TABLE \"사료\"; --";
-    EXPECT_EQ(registerFeedRecord(c.db(), entry(odd, 1, 1)).outcome, FeedWriteOutcome::Written);
-    EXPECT_EQ(modifyFeedRecords(c.db(), odd, entry(odd + "2", 1, 2)).records, 1);
-    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"first", "새 사료", odd + "2"}));
+    EXPECT_EQ(registerFeedRecord(db(), entry(odd, 1, 1)).outcome, FeedWriteOutcome::Written);
+    EXPECT_EQ(modifyFeedRecords(db(), odd, entry(odd + "2", 1, 2)).records, 1);
+    EXPECT_EQ(names(db()), (std::vector<std::string>{"first", "새 사료", odd + "2"}));
 }
 
-TEST(FeedRecords, BlankNameIsNeitherRegisteredNorWrittenByModify) {
-    EmptyCatalogue c;
-    addFeed(c.db(), "a", 1);
+TEST_P(FeedRecords, BlankNameIsNeitherRegisteredNorWrittenByModify) {
+    addFeed(db(), "a", 1);
     for (const char* blank : {"", "   "}) {
-        EXPECT_EQ(registerFeedRecord(c.db(), entry(blank, 1, 1)).outcome, FeedWriteOutcome::EmptyName);
-        EXPECT_EQ(modifyFeedRecords(c.db(), "a", entry(blank, 1, 1)).outcome, FeedWriteOutcome::EmptyName);
+        EXPECT_EQ(registerFeedRecord(db(), entry(blank, 1, 1)).outcome, FeedWriteOutcome::EmptyName);
+        EXPECT_EQ(modifyFeedRecords(db(), "a", entry(blank, 1, 1)).outcome, FeedWriteOutcome::EmptyName);
     }
-    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(names(db()), (std::vector<std::string>{"a"}));
 }
 
-TEST(FeedRecords, ModifyRewritesEveryUnprotectedMatchAndRenames) {
-    EmptyCatalogue c;
-    addFeed(c.db(), "twin", 1, 1.0);
-    addFeed(c.db(), "other", 1, 2.0);
-    addFeed(c.db(), "twin", 1, 3.0);
+TEST_P(FeedRecords, ModifyRewritesEveryUnprotectedMatchAndRenames) {
+    addFeed(db(), "twin", 1, 1.0);
+    addFeed(db(), "other", 1, 2.0);
+    addFeed(db(), "twin", 1, 3.0);
 
-    FeedWriteResult result = modifyFeedRecords(c.db(), "  twin ", entry("renamed", 3, 9.5));
+    FeedWriteResult result = modifyFeedRecords(db(), "  twin ", entry("renamed", 3, 9.5));
     EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
     EXPECT_EQ(result.records, 2);
-    const auto catalogue = readFeedCatalogue(c.db());
-    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"renamed", "other", "renamed"}));
+    const auto catalogue = readFeedCatalogue(db());
+    EXPECT_EQ(names(db()), (std::vector<std::string>{"renamed", "other", "renamed"}));
     EXPECT_DOUBLE_EQ(catalogue[0].nutrient(0), 9.5);
     EXPECT_DOUBLE_EQ(catalogue[0].nutrient(20), 95);
     EXPECT_EQ(catalogue[2].kindCode(), 3);
     EXPECT_DOUBLE_EQ(catalogue[1].nutrient(0), 2.0);
 
-    result = modifyFeedRecords(c.db(), "missing", entry("x", 1, 0));
+    result = modifyFeedRecords(db(), "missing", entry("x", 1, 0));
     EXPECT_EQ(result.outcome, FeedWriteOutcome::NotFound);
-    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"renamed", "other", "renamed"}));
+    EXPECT_EQ(names(db()), (std::vector<std::string>{"renamed", "other", "renamed"}));
 }
 
-TEST(FeedRecords, ProtectedFeedsAreNeverChangedOrDeleted) {
-    EmptyCatalogue c;
-    addFeed(c.db(), "귀리", 2, 2.93, true);
-    addFeed(c.db(), "mine", 1, 1.0);
+TEST_P(FeedRecords, ProtectedFeedsAreNeverChangedOrDeleted) {
+    addFeed(db(), "귀리", 2, 2.93, true);
+    addFeed(db(), "mine", 1, 1.0);
 
-    FeedWriteResult result = modifyFeedRecords(c.db(), "귀리", entry("귀리", 1, 0));
+    FeedWriteResult result = modifyFeedRecords(db(), "귀리", entry("귀리", 1, 0));
     EXPECT_EQ(result.outcome, FeedWriteOutcome::RefusedFixed);
     EXPECT_EQ(result.records, 0);
-    result = deleteFeedRecord(c.db(), "귀리");
+    result = deleteFeedRecord(db(), "귀리");
     EXPECT_EQ(result.outcome, FeedWriteOutcome::RefusedFixed);
 
-    auto catalogue = readFeedCatalogue(c.db());
+    auto catalogue = readFeedCatalogue(db());
     ASSERT_EQ(catalogue.size(), 2u);
     EXPECT_EQ(catalogue[0].name, "귀리");
     EXPECT_EQ(catalogue[0].kindCode(), 2);
@@ -257,18 +258,18 @@ TEST(FeedRecords, ProtectedFeedsAreNeverChangedOrDeleted) {
     EXPECT_TRUE(catalogue[0].fixed);
 
     // A user's feed may share the name: it alone is modified, and it is the one deleted.
-    addFeed(c.db(), "귀리", 1, 5.0);
-    result = modifyFeedRecords(c.db(), "귀리", entry("귀리", 3, 7.0));
+    addFeed(db(), "귀리", 1, 5.0);
+    result = modifyFeedRecords(db(), "귀리", entry("귀리", 3, 7.0));
     EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
     EXPECT_EQ(result.records, 1);
     EXPECT_EQ(result.skippedFixed, 1);
-    catalogue = readFeedCatalogue(c.db());
+    catalogue = readFeedCatalogue(db());
     EXPECT_DOUBLE_EQ(catalogue[0].nutrient(0), 2.93);
     EXPECT_DOUBLE_EQ(catalogue[2].nutrient(0), 7.0);
 
-    result = deleteFeedRecord(c.db(), "귀리");
+    result = deleteFeedRecord(db(), "귀리");
     EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
-    catalogue = readFeedCatalogue(c.db());
+    catalogue = readFeedCatalogue(db());
     ASSERT_EQ(catalogue.size(), 2u);
     EXPECT_TRUE(catalogue[0].fixed);
     EXPECT_EQ(catalogue[1].name, "mine");
@@ -276,64 +277,60 @@ TEST(FeedRecords, ProtectedFeedsAreNeverChangedOrDeleted) {
 
 // A saved ration names its feeds by key: the delete takes the feed's slot out of the rations that feed it
 // and writes no other horse; every ration still names the same feeds.
-TEST(FeedRecords, DeleteRemovesOnlyTheFirstMatchAndOnlyItsRationSlots) {
-    EmptyCatalogue c;
-    addFeed(c.db(), "a", 1);    // 0
-    addFeed(c.db(), "twin", 2); // 1
-    addFeed(c.db(), "b", 2);    // 2
-    addFeed(c.db(), "twin", 3); // 3
-    addFeed(c.db(), "d", 3);    // 4
-    const long long before = addHorse(c.db(), {.name = "앞", .ration = "0/5;"});
-    const long long across = addHorse(c.db(), {.name = "가", .ration = "0/5;1/2.5;3/1;4/;"});
-    const long long none = addHorse(c.db(), {.name = "나"});
-    const long long odd = addHorse(c.db(), {.name = "다", .ration = "x/1;2/3"});
-    const auto counterOf = [&](long long horse) { return horseColumn(c.db(), horse, "사양버전"); };
+TEST_P(FeedRecords, DeleteRemovesOnlyTheFirstMatchAndOnlyItsRationSlots) {
+    addFeed(db(), "a", 1);    // 0
+    addFeed(db(), "twin", 2); // 1
+    addFeed(db(), "b", 2);    // 2
+    addFeed(db(), "twin", 3); // 3
+    addFeed(db(), "d", 3);    // 4
+    const long long before = addHorse(db(), {.name = "앞", .ration = "0/5;"});
+    const long long across = addHorse(db(), {.name = "가", .ration = "0/5;1/2.5;3/1;4/;"});
+    const long long none = addHorse(db(), {.name = "나"});
+    const long long odd = addHorse(db(), {.name = "다", .ration = "x/1;2/3"});
+    const auto counterOf = [&](long long horse) { return horseColumn(db(), horse, "사양버전"); };
     const std::vector<std::string> untouched{counterOf(before), counterOf(none), counterOf(odd)};
     const std::string acrossCounter = counterOf(across);
 
-    const FeedWriteResult result = deleteFeedRecord(c.db(), " twin");
+    const FeedWriteResult result = deleteFeedRecord(db(), " twin");
     EXPECT_EQ(result.outcome, FeedWriteOutcome::Written);
     EXPECT_EQ(result.records, 1);
     EXPECT_EQ(result.rationsLosingFeed, 1) << "only \"가\" feeds the first twin";
     EXPECT_EQ((std::vector<std::string>{counterOf(before), counterOf(none), counterOf(odd)}), untouched);
     EXPECT_EQ(counterOf(across), std::to_string(std::stoi(acrossCounter) + 1));
-    const auto catalogue = readFeedCatalogue(c.db());
+    const auto catalogue = readFeedCatalogue(db());
     ASSERT_EQ(catalogue.size(), 4u);
-    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"a", "b", "twin", "d"}));
+    EXPECT_EQ(names(db()), (std::vector<std::string>{"a", "b", "twin", "d"}));
     EXPECT_EQ(catalogue[2].kindCode(), 3); // the second twin stays
 
-    EXPECT_EQ(ration(c.db(), before), "0/5;");
-    EXPECT_EQ(ration(c.db(), across), "0/5;2/1;3/;"); // same feeds as before, at their new positions
-    EXPECT_EQ(ration(c.db(), none), "");
-    EXPECT_EQ(ration(c.db(), odd), "1/3;"); // the entry without a number was never stored
+    EXPECT_EQ(ration(db(), before), "0/5;");
+    EXPECT_EQ(ration(db(), across), "0/5;2/1;3/;"); // same feeds as before, at their new positions
+    EXPECT_EQ(ration(db(), none), "");
+    EXPECT_EQ(ration(db(), odd), "1/3;"); // the entry without a number was never stored
 
-    EXPECT_EQ(deleteFeedRecord(c.db(), "missing").outcome, FeedWriteOutcome::NotFound);
-    EXPECT_EQ(catalogue.size(), readFeedCatalogue(c.db()).size());
+    EXPECT_EQ(deleteFeedRecord(db(), "missing").outcome, FeedWriteOutcome::NotFound);
+    EXPECT_EQ(catalogue.size(), readFeedCatalogue(db()).size());
 }
 
-TEST(FeedRecords, DeleteIsUndoneWholeWhenARationCannotBeWritten) {
-    EmptyCatalogue c;
-    addFeed(c.db(), "a", 1);
-    addFeed(c.db(), "b", 1);
-    const long long horse = addHorse(c.db(), {.name = "가", .ration = "1/2;"});
-    c.db().exec(
-        "CREATE TRIGGER refuse BEFORE DELETE ON \"사양구성\" BEGIN SELECT RAISE(ABORT, 'refused'); END");
+TEST_P(FeedRecords, DeleteIsUndoneWholeWhenARationCannotBeWritten) {
+    addFeed(db(), "a", 1);
+    addFeed(db(), "b", 1);
+    const long long horse = addHorse(db(), {.name = "가", .ration = "1/2;"});
+    refuseWrites(db(), "refuse", "DELETE", "사양구성");
 
-    EXPECT_THROW(deleteFeedRecord(c.db(), "b"), StoreError);
-    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(ration(c.db(), horse), "1/2;");
-    EXPECT_FALSE(c.db().inTransaction());
+    EXPECT_THROW(deleteFeedRecord(db(), "b"), StoreError);
+    EXPECT_EQ(names(db()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ration(db(), horse), "1/2;");
+    EXPECT_FALSE(db().inTransaction());
 }
 
 // A second feed of a name makes look-ups find only one of them: 등록 and 수정 refuse a name the catalogue
 // already holds; records that already share a name (older files) are still modified together.
-TEST(FeedRecords, ANameAlreadyInTheCatalogueIsRefused) {
-    EmptyCatalogue c;
-    addFeed(c.db(), "귀리", 2, 2.93, true);
-    addFeed(c.db(), "mine", 1, 1.0);
-    addFeed(c.db(), "twin", 1, 1.0);
-    addFeed(c.db(), "twin", 1, 2.0);
-    const std::vector<std::string> before = names(c.db());
+TEST_P(FeedRecords, ANameAlreadyInTheCatalogueIsRefused) {
+    addFeed(db(), "귀리", 2, 2.93, true);
+    addFeed(db(), "mine", 1, 1.0);
+    addFeed(db(), "twin", 1, 1.0);
+    addFeed(db(), "twin", 1, 2.0);
+    const std::vector<std::string> before = names(db());
 
     const struct {
         const char* label;
@@ -350,32 +347,31 @@ TEST(FeedRecords, ANameAlreadyInTheCatalogueIsRefused) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.label);
-        const FeedWriteResult result = k.key ? modifyFeedRecords(c.db(), *k.key, entry(k.newName, 1, 9))
-                                             : registerFeedRecord(c.db(), entry(k.newName, 1, 9));
+        const FeedWriteResult result = k.key ? modifyFeedRecords(db(), *k.key, entry(k.newName, 1, 9))
+                                             : registerFeedRecord(db(), entry(k.newName, 1, 9));
         EXPECT_EQ(result.outcome, k.outcome);
         EXPECT_EQ(result.records, 0);
-        EXPECT_EQ(names(c.db()), before);
-        EXPECT_DOUBLE_EQ(readFeedCatalogue(c.db())[1].nutrient(0), 1.0);
+        EXPECT_EQ(names(db()), before);
+        EXPECT_DOUBLE_EQ(readFeedCatalogue(db())[1].nutrient(0), 1.0);
     }
 
     // Keeping its own name, or a name nobody has, is fine; shared records stay modified together.
-    EXPECT_EQ(modifyFeedRecords(c.db(), "mine", entry("mine", 1, 4)).outcome, FeedWriteOutcome::Written);
-    EXPECT_EQ(modifyFeedRecords(c.db(), "twin", entry("twin", 1, 5)).records, 2);
-    EXPECT_EQ(registerFeedRecord(c.db(), entry("새 귀리", 2, 3)).outcome, FeedWriteOutcome::Written);
-    EXPECT_EQ(names(c.db()), (std::vector<std::string>{"귀리", "mine", "twin", "twin", "새 귀리"}));
+    EXPECT_EQ(modifyFeedRecords(db(), "mine", entry("mine", 1, 4)).outcome, FeedWriteOutcome::Written);
+    EXPECT_EQ(modifyFeedRecords(db(), "twin", entry("twin", 1, 5)).records, 2);
+    EXPECT_EQ(registerFeedRecord(db(), entry("새 귀리", 2, 3)).outcome, FeedWriteOutcome::Written);
+    EXPECT_EQ(names(db()), (std::vector<std::string>{"귀리", "mine", "twin", "twin", "새 귀리"}));
 }
 
-TEST(FeedDelete, PlanNamesWhatWouldGoAndChangesNothing) {
-    EmptyCatalogue c;
-    addFeed(c.db(), "귀리", 2, 2.93, true); // 0
-    addFeed(c.db(), "twin", 1);             // 1
-    addFeed(c.db(), "twin", 1);             // 2
-    addFeed(c.db(), "b", 1);                // 3
-    addHorse(c.db(), {.name = "가", .ration = "1/2;3/1;"});
-    addHorse(c.db(), {.name = "나", .ration = "0/1;1/;"}); // an empty amount still names the feed
-    addHorse(c.db(), {.name = "다", .ration = "2/4;"});    // the second twin, which stays
-    addHorse(c.db(), {.name = "라", .ration = "x/1;3/2"});
-    addHorse(c.db(), {.name = "마"});
+TEST_P(FeedDelete, PlanNamesWhatWouldGoAndChangesNothing) {
+    addFeed(db(), "귀리", 2, 2.93, true); // 0
+    addFeed(db(), "twin", 1);             // 1
+    addFeed(db(), "twin", 1);             // 2
+    addFeed(db(), "b", 1);                // 3
+    addHorse(db(), {.name = "가", .ration = "1/2;3/1;"});
+    addHorse(db(), {.name = "나", .ration = "0/1;1/;"}); // an empty amount still names the feed
+    addHorse(db(), {.name = "다", .ration = "2/4;"});    // the second twin, which stays
+    addHorse(db(), {.name = "라", .ration = "x/1;3/2"});
+    addHorse(db(), {.name = "마"});
 
     const struct {
         const char* name;
@@ -388,17 +384,17 @@ TEST(FeedDelete, PlanNamesWhatWouldGoAndChangesNothing) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        const FeedDeletePlan plan = planFeedDelete(c.db(), k.name);
+        const FeedDeletePlan plan = planFeedDelete(db(), k.name);
         EXPECT_EQ(plan.outcome, k.outcome);
         EXPECT_EQ(plan.rationsLosingFeed, k.rations);
     }
-    EXPECT_EQ(readFeedCatalogue(c.db()).size(), 4u);
+    EXPECT_EQ(readFeedCatalogue(db()).size(), 4u);
     // The count is what the delete then does.
-    EXPECT_EQ(deleteFeedRecord(c.db(), "b").rationsLosingFeed, 2);
+    EXPECT_EQ(deleteFeedRecord(db(), "b").rationsLosingFeed, 2);
     // The first twin: two rations lose it as the plan said; the second twin's ration keeps its feed.
-    const FeedWriteResult twin = deleteFeedRecord(c.db(), "twin");
+    const FeedWriteResult twin = deleteFeedRecord(db(), "twin");
     EXPECT_EQ(twin.rationsLosingFeed, 2);
-    EXPECT_EQ(readFeedCatalogue(c.db()).size(), 2u);
+    EXPECT_EQ(readFeedCatalogue(db()).size(), 2u);
 }
 
 TEST(FeedEntryReading, ANutrientBoxIsStoredOnlyWhenItHoldsAPlainNumber) {
@@ -441,3 +437,6 @@ TEST(FeedEntryReading, ANutrientBoxIsStoredOnlyWhenItHoldsAPlainNumber) {
     texts[9] = "-1";
     EXPECT_EQ(firstUnplainNutrientBox(texts), 7u);
 }
+
+INSTANTIATE_TEST_SUITE_P(, FeedRecords, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(, FeedDelete, bothEngines(), engineName);

@@ -2,6 +2,7 @@
 #include "core/feeds/feedcsv.h"
 #include "core/nutrition/nutrients.h"
 #include "core/store/database.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 using namespace tavolin;
 using namespace tavolin::test;
+
+class FeedCsvStore : public StoreTest {};
 
 namespace {
 
@@ -30,8 +33,7 @@ std::string row(const std::string& name, const std::string& kind, const std::str
 
 } // namespace
 
-TEST(FeedCsv, WrittenCatalogueReadsBackExactly) {
-    TempStore store;
+TEST_P(FeedCsvStore, WrittenCatalogueReadsBackExactly) {
     FeedEntry odd;
     odd.name = "줄\n바꿈, 쉼표 \"따옴표\"";
     odd.kind = 3;
@@ -41,8 +43,8 @@ TEST(FeedCsv, WrittenCatalogueReadsBackExactly) {
     odd.dryMatter = 0.5;
     odd.starch = 0.0;
     odd.price = 1e6;
-    ASSERT_EQ(registerFeedRecord(store.db(), odd).outcome, FeedWriteOutcome::Written);
-    const auto catalogue = readFeedCatalogue(store.db());
+    ASSERT_EQ(registerFeedRecord(store().db(), odd).outcome, FeedWriteOutcome::Written);
+    const auto catalogue = readFeedCatalogue(store().db());
     const std::string csv = writeFeedCatalogueCsv(catalogue);
     // Plain decimals a spreadsheet reads as they stand, never an exponent.
     EXPECT_NE(csv.find(",0.0000001,999.125,0.1,"), std::string::npos);
@@ -123,27 +125,26 @@ TEST(FeedCsv, EachRefusalIsNamedAndTheRestOfTheFileStillReads) {
     EXPECT_FALSE(readFeedImportCsv("").error.empty());
 }
 
-TEST(FeedCsv, ReplacingWritesEverythingOnceAndSkippingNothing) {
-    TempStore store;
-    addFeed(store.db(), "내 건초", 1, 1.5);
+TEST_P(FeedCsvStore, ReplacingWritesEverythingOnceAndSkippingNothing) {
+    addFeed(store().db(), "내 건초", 1, 1.5);
     const std::string csv = header() + row("내 건초", "1", "2", "85,,300,") + row("새 사료", "2", "3");
-    const auto plan = planFeedImport(readFeedImportCsv(csv), readFeedCatalogue(store.db()));
+    const auto plan = planFeedImport(readFeedImportCsv(csv), readFeedCatalogue(store().db()));
     ASSERT_EQ(plan.size(), 2u);
     EXPECT_EQ(plan[0].status, ImportRowStatus::SameName);
     EXPECT_EQ(plan[1].status, ImportRowStatus::New);
 
-    FeedImportResult skipped = applyFeedImport(store.db(), plan, SameNameChoice::Skip);
+    FeedImportResult skipped = applyFeedImport(store().db(), plan, SameNameChoice::Skip);
     EXPECT_EQ(skipped.added, 1);
     EXPECT_EQ(skipped.skipped, 1);
-    auto catalogue = readFeedCatalogue(store.db());
+    auto catalogue = readFeedCatalogue(store().db());
     EXPECT_EQ(catalogue[25].nutrient(0), 1.5);
 
     const auto again = planFeedImport(readFeedImportCsv(csv), catalogue);
     EXPECT_EQ(again[1].status, ImportRowStatus::Unchanged);
-    const FeedImportResult replaced = applyFeedImport(store.db(), again, SameNameChoice::Replace);
+    const FeedImportResult replaced = applyFeedImport(store().db(), again, SameNameChoice::Replace);
     EXPECT_EQ(replaced.replaced, 1);
     EXPECT_EQ(replaced.added, 0);
-    catalogue = readFeedCatalogue(store.db());
+    catalogue = readFeedCatalogue(store().db());
     EXPECT_EQ(catalogue.size(), 27u);
     EXPECT_EQ(catalogue[25].nutrient(0), 2.0);
     EXPECT_EQ(catalogue[25].dryMatter, 85.0);
@@ -213,19 +214,18 @@ TEST(FeedCsv, HeadingsAndKindsAsTheWindowShowsThemAndLinesAsTheFileCounts) {
         true);
 }
 
-TEST(FeedCsv, TheTemplateAndTheExportCarryTheDailyMaximumAndReadBack) {
+TEST_P(FeedCsvStore, TheTemplateAndTheExportCarryTheDailyMaximumAndReadBack) {
     const ImportedFeedFile empty = readFeedImportCsv(writeFeedTemplateCsv());
     EXPECT_EQ(empty.error, "");
     EXPECT_TRUE(empty.rows.empty());
     EXPECT_EQ(writeFeedTemplateCsv().rfind("\xEF\xBB\xBF사료명,사료종류,가소화에너지(Mcal/kg),", 0), 0u);
 
-    TempStore store;
     FeedEntry salt;
     salt.name = "=1+1 소금";
     salt.kind = 3;
     salt.dailyMaximumKg = 0.05;
-    ASSERT_EQ(registerFeedRecord(store.db(), salt).outcome, FeedWriteOutcome::Written);
-    const auto catalogue = readFeedCatalogue(store.db());
+    ASSERT_EQ(registerFeedRecord(store().db(), salt).outcome, FeedWriteOutcome::Written);
+    const auto catalogue = readFeedCatalogue(store().db());
     ASSERT_EQ(catalogue.back().dailyMaximumKg, 0.05);
     const std::string csv = writeFeedCatalogueCsv(catalogue);
     EXPECT_NE(csv.find(",단가,미분석,일일최대\r\n"), std::string::npos);
@@ -246,16 +246,17 @@ TEST(FeedCsv, ARefusedHugeCellIsNotRepeatedWhole) {
 }
 
 // New rows go in with one statement: a large file imports in about linear time.
-TEST(FeedCsv, ManyNewRowsAreAddedInOneTransaction) {
-    TempStore store;
+TEST_P(FeedCsvStore, ManyNewRowsAreAddedInOneTransaction) {
     std::string csv = header();
     for (int i = 0; i < 5000; ++i)
         csv += row("사료 " + std::to_string(i), "2", "0.5");
-    const auto plan = planFeedImport(readFeedImportCsv(csv), readFeedCatalogue(store.db()));
-    const FeedImportResult result = applyFeedImport(store.db(), plan, SameNameChoice::Skip);
+    const auto plan = planFeedImport(readFeedImportCsv(csv), readFeedCatalogue(store().db()));
+    const FeedImportResult result = applyFeedImport(store().db(), plan, SameNameChoice::Skip);
     EXPECT_EQ(result.added, 5000);
-    const auto catalogue = readFeedCatalogue(store.db());
+    const auto catalogue = readFeedCatalogue(store().db());
     ASSERT_EQ(catalogue.size(), 25u + 5000u);
     EXPECT_EQ(catalogue[25].name, "사료 0");
     EXPECT_EQ(catalogue.back().name, "사료 4999");
 }
+
+INSTANTIATE_TEST_SUITE_P(, FeedCsvStore, bothEngines(), engineName);

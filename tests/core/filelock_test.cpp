@@ -1,4 +1,5 @@
-// One data file is open in one program: every name that leads to the file finds it taken.
+// One data file is open in one program: every name that leads to the file finds it taken. On files only:
+// a server stable is shared by design, and its two-programs cases are tests/store/conflict_test.cpp.
 #include "core/store/database.h"
 #include "core/store/filelock.h"
 #include "core/store/schema.h"

@@ -3,12 +3,16 @@
 #include "core/horses/horselookup.h"
 #include "core/horses/horsestore.h"
 #include "core/store/database.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace tavolin;
 using namespace tavolin::test;
+
+class HorseLookupStore : public StoreTest {};
+class HorseLoad : public StoreTest {};
 
 TEST(HorseLookup, SearchKeyRule) {
     struct Case {
@@ -33,9 +37,8 @@ TEST(HorseLookup, SearchKeyRule) {
     }
 }
 
-TEST(HorseLookup, FindsByNumberOrExactNameInTableOrder) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(HorseLookupStore, FindsByNumberOrExactNameInTableOrder) {
+    Database& db = store().db();
     const auto twelve = addHorse(db, {.name = "12번", .number = "12"});
     const auto namedTwelve = addHorse(db, {.name = "12번", .number = "5"});
     const auto zero = addHorse(db, {.name = "0"});
@@ -60,9 +63,8 @@ TEST(HorseLookup, FindsByNumberOrExactNameInTableOrder) {
     EXPECT_EQ(findHorses(db, ""), Ids{});
 }
 
-TEST(HorseLookup, ListShowsNameOrNumberInCharacterCodeOrder) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(HorseLookupStore, ListShowsNameOrNumberInCharacterCodeOrder) {
+    Database& db = store().db();
     EXPECT_TRUE(horseList(db).empty());
     const auto na = addHorse(db, {.name = "나"});
     const auto ga = addHorse(db, {.name = "가"});
@@ -90,9 +92,8 @@ TEST(HorseLookup, ListShowsNameOrNumberInCharacterCodeOrder) {
     EXPECT_EQ(horseList(db), expected);
 }
 
-TEST(HorseLookup, ListHoldsEveryHorsePastAThousand) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(HorseLookupStore, ListHoldsEveryHorsePastAThousand) {
+    Database& db = store().db();
     db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
             "INSERT INTO \"개체\" (\"마번\", \"생년월일\") SELECT i, '2015-01-01' FROM n");
     const auto list = horseList(db);
@@ -102,9 +103,8 @@ TEST(HorseLookup, ListHoldsEveryHorsePastAThousand) {
     EXPECT_EQ(list.back().text, "999");
 }
 
-TEST(HorseLoad, ReadsTheRecordForTheWindow) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(HorseLoad, ReadsTheRecordForTheWindow) {
+    Database& db = store().db();
     const Date today = ymd(2009, 7, 15);
     const auto mare = addHorse(db, {.name = " 샛별",
                                     .number = "7",
@@ -137,9 +137,8 @@ TEST(HorseLoad, ReadsTheRecordForTheWindow) {
     EXPECT_FALSE(loadHorse(db, 9999, today));
 }
 
-TEST(HorseLoad, MonthsOfPregnancyAndLactation) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(HorseLoad, MonthsOfPregnancyAndLactation) {
+    Database& db = store().db();
     const Date today = ymd(2026, 2, 1);
     struct Case {
         const char* label;
@@ -165,10 +164,9 @@ TEST(HorseLoad, MonthsOfPregnancyAndLactation) {
     }
 }
 
-TEST(HorseLoad, AHorsePickedFromTheListIsTheOnePicked) {
+TEST_P(HorseLoad, AHorsePickedFromTheListIsTheOnePicked) {
     // "3호마" begins with digits: its entry loads its own record, not horse number 3.
-    TempStore store;
-    Database& db = store.db();
+    Database& db = store().db();
     addHorse(db, {.name = "셋", .number = "3"});
     addHorse(db, {.name = "3호마", .number = "44"});
     for (const auto& entry : horseList(db)) {
@@ -178,9 +176,8 @@ TEST(HorseLoad, AHorsePickedFromTheListIsTheOnePicked) {
     }
 }
 
-TEST(HorseLoad, WhatTheEntryRegistersIsFoundAndLoadedBack) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(HorseLoad, WhatTheEntryRegistersIsFoundAndLoadedBack) {
+    Database& db = store().db();
     FixedToday fixed(2026, 7, 15);
     HorseEntry entry;
     entry.name = "O'Brien 별";
@@ -211,9 +208,8 @@ TEST(HorseLoad, WhatTheEntryRegistersIsFoundAndLoadedBack) {
     EXPECT_EQ(horse->savedRation, "");
 }
 
-TEST(HorseLookup, ANumberAnotherHorseBearsClashesUnlessTheHorseKeepsItsOwn) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(HorseLookupStore, ANumberAnotherHorseBearsClashesUnlessTheHorseKeepsItsOwn) {
+    Database& db = store().db();
     const auto first = addHorse(db, {.name = "바람", .number = "12"});
     const auto twin =
         addHorse(db, {.name = "쌍둥이", .number = "12"}); // a file that already holds a duplicate
@@ -248,9 +244,8 @@ TEST(HorseLookup, ANumberAnotherHorseBearsClashesUnlessTheHorseKeepsItsOwn) {
 
 // 마번 is text: a number with leading zeros or letters is found as typed, a whole number also finds the
 // 마번 of digits with its value; a key that finds several horses names them all.
-TEST(HorseLookup, TextNumbersAndKeysThatFindSeveralHorses) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(HorseLookupStore, TextNumbersAndKeysThatFindSeveralHorses) {
+    Database& db = store().db();
     const auto racing = addHorse(db, {.name = "한라", .number = "0041201"});
     const auto studbook = addHorse(db, {.name = "백록", .number = "R-001"});
     const auto sameName = addHorse(db, {.name = "한라"});
@@ -278,3 +273,6 @@ TEST(HorseLookup, TextNumbersAndKeysThatFindSeveralHorses) {
                            std::to_string(racing) + ", 마명 한라, 마번 0041201\n  번호 " +
                            std::to_string(sameName) + ", 마명 한라, 마번 없음");
 }
+
+INSTANTIATE_TEST_SUITE_P(, HorseLookupStore, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(, HorseLoad, bothEngines(), engineName);

@@ -4,12 +4,15 @@
 #include "core/store/database.h"
 #include "core/store/horses.h"
 #include "core/store/rations.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace tavolin;
 using namespace tavolin::test;
+
+class HorseStore : public StoreTest {};
 
 namespace {
 
@@ -67,10 +70,9 @@ HorseFields mareFields(Date birth, Date b, Date f, Date w) {
 
 } // namespace
 
-TEST(HorseStore, RegisterWritesEveryField) {
-    TempStore store;
+TEST_P(HorseStore, RegisterWritesEveryField) {
     FixedToday today(2026, 7, 15);
-    Database& db = store.db();
+    Database& db = store().db();
 
     HorseFields adult = fields(" 샛별 ", std::int64_t{12}, ymd(2020, 3, 4));
     adult.breedCode = 1;
@@ -100,10 +102,9 @@ TEST(HorseStore, RegisterWritesEveryField) {
     EXPECT_EQ(horseCount(db), 5);
 }
 
-TEST(HorseStore, ModifyWritesTheLoadedRecordOnly) {
-    TempStore store;
+TEST_P(HorseStore, ModifyWritesTheLoadedRecordOnly) {
     FixedToday today(2009, 7, 15);
-    Database& db = store.db();
+    Database& db = store().db();
     // Two records share name and number; a third has blanks around its stored name.
     const auto first = addHorse(db, {.name = "별", .number = "7", .birth = "2000-01-01", .status = 0});
     const auto second = addHorse(db, {.name = "별", .number = "7", .birth = "2000-01-01", .status = 0});
@@ -132,10 +133,9 @@ TEST(HorseStore, ModifyWritesTheLoadedRecordOnly) {
     EXPECT_EQ(horseCount(db), 3);
 }
 
-TEST(HorseStore, ModifyOfAGrowingHorseKeepsItsWeaningDate) {
-    TempStore store;
+TEST_P(HorseStore, ModifyOfAGrowingHorseKeepsItsWeaningDate) {
     FixedToday today(2009, 7, 15);
-    Database& db = store.db();
+    Database& db = store().db();
     const auto id = addHorse(db, {.name = "망아지",
                                   .birth = "2008-01-01",
                                   .status = 4,
@@ -151,12 +151,11 @@ TEST(HorseStore, ModifyOfAGrowingHorseKeepsItsWeaningDate) {
                                       "2009-06-20", ""}));
 }
 
-TEST(HorseStore, OldPregnancyDatesOfTheRecordDoNotDecideTheStatus) {
+TEST_P(HorseStore, OldPregnancyDatesOfTheRecordDoNotDecideTheStatus) {
     // The lactation rules read the foaling date the modify itself has just written, so a recent foaling
     // date left in the record does not make a stallion or a growing horse lactating.
-    TempStore store;
     FixedToday today(2009, 7, 15);
-    Database& db = store.db();
+    Database& db = store().db();
     const auto stallion = addHorse(db, {.name = "종마",
                                         .birth = "2000-01-01",
                                         .status = 4,
@@ -177,9 +176,8 @@ TEST(HorseStore, OldPregnancyDatesOfTheRecordDoNotDecideTheStatus) {
     EXPECT_EQ(stored(db, young)->status, HorseStatus::kGrowing);
 }
 
-TEST(HorseStore, DeleteAndSaveRationReachOnlyTheGivenRecord) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(HorseStore, DeleteAndSaveRationReachOnlyTheGivenRecord) {
+    Database& db = store().db();
     const auto first = addHorse(db, {.name = "별", .number = "7"});
     const auto second = addHorse(db, {.name = "별", .number = "7", .ration = "1/2;"});
     const auto nameless = addHorse(db, {.name = "", .number = ""});
@@ -202,12 +200,11 @@ TEST(HorseStore, DeleteAndSaveRationReachOnlyTheGivenRecord) {
     EXPECT_EQ(horseCount(db), 1);
 }
 
-TEST(HorseStore, AHorseWithANameAndNoNumberIsStoredWithoutANumber) {
-    TempStore store;
+TEST_P(HorseStore, AHorseWithANameAndNoNumberIsStoredWithoutANumber) {
     FixedToday today(2026, 7, 15);
-    Database& db = store.db();
+    Database& db = store().db();
     const auto id = registerHorse(db, fields("무번호 말", Value{}, ymd(2015, 1, 1)));
-    Statement select = db.prepare("SELECT \"마번\" IS NULL FROM \"개체\" WHERE \"번호\" = ?1");
+    Statement select = db.prepare("SELECT COUNT(*) FROM \"개체\" WHERE \"마번\" IS NULL AND \"번호\" = ?1");
     select.bind(1, id);
     ASSERT_TRUE(select.step());
     EXPECT_EQ(toInt(select.column(0)), 1);
@@ -219,7 +216,9 @@ TEST(HorseStore, AHorseWithANameAndNoNumberIsStoredWithoutANumber) {
     EXPECT_TRUE(deleteHorse(db, id));
 }
 
-TEST(HorseStore, AFailedWriteLeavesTheRecordAsItWas) {
+// On a data file only: the full disk is made with SQLite's page limit (the server's refusals of a write are
+// tests/store's).
+TEST(HorseStoreOnFile, AFailedWriteLeavesTheRecordAsItWas) {
     TempStore store;
     FixedToday today(2026, 7, 15);
     Database& db = store.db();
@@ -246,3 +245,5 @@ TEST(HorseStore, AFailedWriteLeavesTheRecordAsItWas) {
     EXPECT_TRUE(saveRation(db, id, "2/2;"));
     EXPECT_EQ(stored(db, id)->ration, "2/2;");
 }
+
+INSTANTIATE_TEST_SUITE_P(, HorseStore, bothEngines(), engineName);

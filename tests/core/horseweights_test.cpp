@@ -8,12 +8,16 @@
 #include "core/nutrition/stagepanel.h"
 #include "core/stable/stableoverview.h"
 #include "core/store/database.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace tavolin;
 using namespace tavolin::test;
+
+class WeightRecords : public StoreTest {};
+class GrowingWeightStore : public StoreTest {};
 
 TEST(MeasuredDate, TypedInFullIsKeptOrRefusedWithTheReason) {
     const Date today = ymd(2026, 12, 13);
@@ -48,9 +52,8 @@ TEST(MeasuredDate, TypedInFullIsKeptOrRefusedWithTheReason) {
     }
 }
 
-TEST(WeightRecords, ACorrectionAndADeletionTouchOnlyTheirRecord) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(WeightRecords, ACorrectionAndADeletionTouchOnlyTheirRecord) {
+    Database& db = store().db();
     const long long horse = addHorse(db, {.name = "바람", .status = 0});
     const long long other = addHorse(db, {.name = "구름", .status = 0});
     WeightRecord record;
@@ -89,10 +92,9 @@ TEST(WeightRecords, ACorrectionAndADeletionTouchOnlyTheirRecord) {
     EXPECT_FALSE(deleteWeightRecord(db, horse, second));
 }
 
-TEST(GrowingWeight, AWeighingIsTheCurrentWeightNotTheMatureOne) {
+TEST_P(GrowingWeightStore, AWeighingIsTheCurrentWeightNotTheMatureOne) {
     FixedToday fixedToday{2026, 12, 13};
-    TempStore store;
-    Database& db = store.db();
+    Database& db = store().db();
     // An 18-month thoroughbred yearling: mature weight the breed's 580 kg.
     const long long id = addHorse(
         db, {.name = "한라", .birth = "2025-07-01", .ageMonths = 18, .status = 2, .ration = "0/8;10/2.5;"});
@@ -155,9 +157,8 @@ TEST(GrowingWeight, OnlyTheGrowingStageChecksAgainstTheCurrentWeight) {
 // The whole stable's recent weights, read at once, are each horse's own recent weighing: stored dates as
 // typed by hand ("2026-12-5" after "2026-12-10" in the stored order), weighings of last year within the 60
 // days and before them, a date after today, an unreadable date, and a horse weighed only long ago.
-TEST(WeightRecords, RecentWeightsOfTheStableAreEachHorsesRecentRecord) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(WeightRecords, RecentWeightsOfTheStableAreEachHorsesRecentRecord) {
+    Database& db = store().db();
     const Date today = ymd(2027, 1, 20); // 60 days back is 2026-11-21
     struct Weighing {
         int horse; // index into the horses added
@@ -195,3 +196,6 @@ TEST(WeightRecords, RecentWeightsOfTheStableAreEachHorsesRecentRecord) {
     }
     EXPECT_EQ(recent.size(), 4u);
 }
+
+INSTANTIATE_TEST_SUITE_P(, WeightRecords, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(, GrowingWeightStore, bothEngines(), engineName);

@@ -1,6 +1,7 @@
 // Files written by the version-1 and version-2 releases (tests/fixtures) opened by this program: the added
 // columns and tables arrive, the delivered feeds of a version-1 file get what the catalogue knows of them,
-// nothing stored changes, and a second start changes nothing at all.
+// nothing stored changes, and a second start changes nothing at all. On files only: a server stable is
+// made at the current layout, so there is no older server layout to migrate.
 #include "core/feeds/feedfields.h"
 #include "core/horses/horseload.h"
 #include "core/nutrition/rationtext.h"

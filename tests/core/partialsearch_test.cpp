@@ -4,6 +4,7 @@
 #include "core/feeds/feedcatalogue.h"
 #include "core/horses/horselookup.h"
 #include "core/store/database.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,10 @@
 using namespace tavolin;
 using namespace tavolin::test;
 
-TEST(PartialSearch, HorsesAreFoundByTheExactNameFirstThenByPartOfIt) {
-    TempStore store;
-    Database& db = store.db();
+class PartialSearchStore : public StoreTest {};
+
+TEST_P(PartialSearchStore, HorsesAreFoundByTheExactNameFirstThenByPartOfIt) {
+    Database& db = store().db();
     const auto halla = addHorse(db, {.name = "한라", .number = "1"});
     const auto hallasan = addHorse(db, {.name = "한라산", .number = "2"});
     const auto baek = addHorse(db, {.name = "백한라", .number = "0041201"});
@@ -76,3 +78,5 @@ TEST(PartialSearch, FeedsHoldingTheTextAreListedOnlyWithoutAnExactName) {
         EXPECT_EQ(lookup.containing, c.containing);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, PartialSearchStore, bothEngines(), engineName);

@@ -9,6 +9,7 @@
 #include "core/nutrition/rationtext.h"
 #include "core/store/database.h"
 #include "core/store/horses.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 
 using namespace tavolin;
 using namespace tavolin::test;
+
+class RationHistoryStore : public StoreTest {};
+class BodyWeightStore : public StoreTest {};
 
 namespace {
 
@@ -63,18 +67,17 @@ FeedEntry priced(const std::string& name, double price) {
 
 } // namespace
 
-TEST(RationHistory, SaveAddsOneRowWithTheRationByNameAndExactAmounts) {
+TEST_P(RationHistoryStore, SaveAddsOneRowWithTheRationByNameAndExactAmounts) {
     FixedToday today(2026, 3, 14);
     FixedTime time(7, 5, 9);
-    TempStore store;
-    const auto horse = addHorse(store.db(), {.name = "바람", .number = "1"});
+    const auto horse = addHorse(store().db(), {.name = "바람", .number = "1"});
     // Amounts as typed, names with the characters the stored form and the export use as separators.
     const std::vector<HistoryFeed> feeds{
         {"알팔파 건초", "6.50"}, {"귀리:압편|A", " 0.1kg"}, {"탭\t과\\줄\n바꿈", "3"}, {"방목초지", "9.87"}};
-    ASSERT_TRUE(saveRationWithHistory(store.db(), horse, "2/6.50;", snapshot(feeds)));
+    ASSERT_TRUE(saveRationWithHistory(store().db(), horse, "2/6.50;", snapshot(feeds)));
 
-    EXPECT_EQ(storedRation(store.db(), horse), "2/6.50;");
-    const auto history = rationHistory(store.db(), horse);
+    EXPECT_EQ(storedRation(store().db(), horse), "2/6.50;");
+    const auto history = rationHistory(store().db(), horse);
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].savedAt, "2026-03-14 07:05:09");
     const RationSnapshot& r = history[0].ration;
@@ -90,72 +93,70 @@ TEST(RationHistory, SaveAddsOneRowWithTheRationByNameAndExactAmounts) {
     EXPECT_FALSE(r.failedChecks.has_value()) << "not judged until the adequacy checks exist";
 
     // A second save adds a second row; the list is newest first.
-    ASSERT_TRUE(saveRationWithHistory(store.db(), horse, "", snapshot({})));
-    const auto two = rationHistory(store.db(), horse);
+    ASSERT_TRUE(saveRationWithHistory(store().db(), horse, "", snapshot({})));
+    const auto two = rationHistory(store().db(), horse);
     ASSERT_EQ(two.size(), 2u);
     EXPECT_TRUE(two[0].ration.feeds.empty());
     EXPECT_EQ(two[1].ration.feeds, feeds);
 
     // No horse of that number: nothing written.
-    EXPECT_FALSE(saveRationWithHistory(store.db(), 999, "1/1;", snapshot(feeds)));
-    EXPECT_EQ(count(store.db(), "SELECT COUNT(*) FROM \"사양이력\""), 2);
+    EXPECT_FALSE(saveRationWithHistory(store().db(), 999, "1/1;", snapshot(feeds)));
+    EXPECT_EQ(count(store().db(), "SELECT COUNT(*) FROM \"사양이력\""), 2);
 }
 
 // A failure inside the save (here a trigger that refuses the history row) leaves neither the ration nor
 // a history row: the two are one write.
-TEST(RationHistory, AFailedHistoryWriteRollsTheRationBack) {
-    TempStore store;
-    const auto horse = addHorse(store.db(), {.name = "바람", .number = "1", .ration = "0/1;"});
-    store.db().exec(
-        "CREATE TRIGGER refuse BEFORE INSERT ON \"사양이력\" BEGIN SELECT RAISE(ABORT, 'no'); END");
-    EXPECT_THROW(saveRationWithHistory(store.db(), horse, "3/2.5;", snapshot({{"귀리", "2.5"}})), StoreError);
-    EXPECT_EQ(storedRation(store.db(), horse), "1/1;");
-    EXPECT_EQ(count(store.db(), "SELECT COUNT(*) FROM \"사양이력\""), 0);
+TEST_P(RationHistoryStore, AFailedHistoryWriteRollsTheRationBack) {
+    const auto horse = addHorse(store().db(), {.name = "바람", .number = "1", .ration = "0/1;"});
+    refuseWrites(store().db(), "refuse", "INSERT", "사양이력");
+    EXPECT_THROW(saveRationWithHistory(store().db(), horse, "3/2.5;", snapshot({{"귀리", "2.5"}})),
+                 StoreError);
+    EXPECT_EQ(storedRation(store().db(), horse), "1/1;");
+    EXPECT_EQ(count(store().db(), "SELECT COUNT(*) FROM \"사양이력\""), 0);
 
     // And the other way: a ration update that fails writes no history.
-    store.db().exec("DROP TRIGGER refuse");
-    store.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"개체\" BEGIN SELECT RAISE(ABORT, 'no'); END");
-    EXPECT_THROW(saveRationWithHistory(store.db(), horse, "3/2.5;", snapshot({{"귀리", "2.5"}})), StoreError);
-    EXPECT_EQ(count(store.db(), "SELECT COUNT(*) FROM \"사양이력\""), 0);
+    dropRefusal(store().db(), "refuse", "사양이력");
+    refuseWrites(store().db(), "refuse", "UPDATE", "개체");
+    EXPECT_THROW(saveRationWithHistory(store().db(), horse, "3/2.5;", snapshot({{"귀리", "2.5"}})),
+                 StoreError);
+    EXPECT_EQ(count(store().db(), "SELECT COUNT(*) FROM \"사양이력\""), 0);
 }
 
-TEST(RationHistory, SurvivesFeedDeleteAndRenameAndGoesWithItsHorse) {
-    TempStore store;
-    ASSERT_EQ(registerFeedRecord(store.db(), priced("자가 귀리", 700)).outcome, FeedWriteOutcome::Written);
-    ASSERT_EQ(registerFeedRecord(store.db(), priced("농장 건초", 300)).outcome, FeedWriteOutcome::Written);
-    const auto a = addHorse(store.db(), {.name = "가", .number = "1"});
-    const auto b = addHorse(store.db(), {.name = "나", .number = "2"});
+TEST_P(RationHistoryStore, SurvivesFeedDeleteAndRenameAndGoesWithItsHorse) {
+    ASSERT_EQ(registerFeedRecord(store().db(), priced("자가 귀리", 700)).outcome, FeedWriteOutcome::Written);
+    ASSERT_EQ(registerFeedRecord(store().db(), priced("농장 건초", 300)).outcome, FeedWriteOutcome::Written);
+    const auto a = addHorse(store().db(), {.name = "가", .number = "1"});
+    const auto b = addHorse(store().db(), {.name = "나", .number = "2"});
     const std::vector<HistoryFeed> feeds{{"자가 귀리", "2.25"}, {"농장 건초", "8"}};
     ASSERT_TRUE(
-        saveRationWithHistory(store.db(), a, keyedRation(store.db(), "25/2.25;26/8;"), snapshot(feeds)));
+        saveRationWithHistory(store().db(), a, keyedRation(store().db(), "25/2.25;26/8;"), snapshot(feeds)));
     ASSERT_TRUE(
-        saveRationWithHistory(store.db(), b, keyedRation(store.db(), "25/2.25;"), snapshot({feeds[0]})));
-    ASSERT_EQ(addWeightRecord(store.db(), a, {.date = ymd(2026, 1, 2), .weightKg = 500}, false) > 0, true);
-    const auto before = rationHistory(store.db(), a);
+        saveRationWithHistory(store().db(), b, keyedRation(store().db(), "25/2.25;"), snapshot({feeds[0]})));
+    ASSERT_EQ(addWeightRecord(store().db(), a, {.date = ymd(2026, 1, 2), .weightKg = 500}, false) > 0, true);
+    const auto before = rationHistory(store().db(), a);
 
-    ASSERT_EQ(deleteFeedRecord(store.db(), "자가 귀리").outcome, FeedWriteOutcome::Written);
+    ASSERT_EQ(deleteFeedRecord(store().db(), "자가 귀리").outcome, FeedWriteOutcome::Written);
     FeedEntry renamed = priced("새 건초", 300);
-    ASSERT_EQ(modifyFeedRecords(store.db(), "농장 건초", renamed).outcome, FeedWriteOutcome::Written);
-    const auto after = rationHistory(store.db(), a);
+    ASSERT_EQ(modifyFeedRecords(store().db(), "농장 건초", renamed).outcome, FeedWriteOutcome::Written);
+    const auto after = rationHistory(store().db(), a);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].ration.feeds, feeds) << "history names what was fed then";
     EXPECT_EQ(after[0].savedAt, before[0].savedAt);
-    EXPECT_EQ(rationPositions(store.db(), a), "25/8;") << "the saved ration loses only the deleted feed";
+    EXPECT_EQ(rationPositions(store().db(), a), "25/8;") << "the saved ration loses only the deleted feed";
 
-    ASSERT_TRUE(deleteHorse(store.db(), a));
-    EXPECT_EQ(count(store.db(), "SELECT COUNT(*) FROM \"사양구성\" WHERE \"개체\" = " + std::to_string(a)),
+    ASSERT_TRUE(deleteHorse(store().db(), a));
+    EXPECT_EQ(count(store().db(), "SELECT COUNT(*) FROM \"사양구성\" WHERE \"개체\" = " + std::to_string(a)),
               0);
-    EXPECT_TRUE(rationHistory(store.db(), a).empty());
-    EXPECT_TRUE(weightRecords(store.db(), a).empty());
-    EXPECT_EQ(rationHistory(store.db(), b).size(), 1u) << "another horse's history stays";
+    EXPECT_TRUE(rationHistory(store().db(), a).empty());
+    EXPECT_TRUE(weightRecords(store().db(), a).empty());
+    EXPECT_EQ(rationHistory(store().db(), b).size(), 1u) << "another horse's history stays";
 }
 
-TEST(RationHistory, SnapshotTakesPercentagesFromSupplyAndCostFromPrices) {
-    TempStore store;
-    ASSERT_EQ(registerFeedRecord(store.db(), priced("자가 귀리", 700)).outcome, FeedWriteOutcome::Written);
+TEST_P(RationHistoryStore, SnapshotTakesPercentagesFromSupplyAndCostFromPrices) {
+    ASSERT_EQ(registerFeedRecord(store().db(), priced("자가 귀리", 700)).outcome, FeedWriteOutcome::Written);
     FeedEntry unpriced = priced("농장 건초", 0);
     unpriced.price.reset();
-    ASSERT_EQ(registerFeedRecord(store.db(), unpriced).outcome, FeedWriteOutcome::Written);
+    ASSERT_EQ(registerFeedRecord(store().db(), unpriced).outcome, FeedWriteOutcome::Written);
     NutrientVector requirement{};
     NutrientVector supply{};
     requirement[1] = 20.0; // DE Mcal
@@ -163,7 +164,7 @@ TEST(RationHistory, SnapshotTakesPercentagesFromSupplyAndCostFromPrices) {
     requirement[2] = 800.0; // CP g
     supply[2] = 600.0;
     const std::vector<RationSlot> slots{{"자가 귀리", "2.5kg"}, {"농장 건초", "8"}, {"자가 귀리", ""}};
-    const RationSnapshot s = snapshotRation(store.db(), 0, 1, 580, 60, slots, requirement, supply);
+    const RationSnapshot s = snapshotRation(store().db(), 0, 1, 580, 60, slots, requirement, supply);
     EXPECT_DOUBLE_EQ(*s.energyPercent, 107.5);
     EXPECT_DOUBLE_EQ(*s.proteinPercent, 75.0);
     EXPECT_DOUBLE_EQ(*s.costPerDay, 1750.0);
@@ -173,30 +174,29 @@ TEST(RationHistory, SnapshotTakesPercentagesFromSupplyAndCostFromPrices) {
 
     // Nothing priced: no cost rather than 0 원. No requirement: no percentage.
     const RationSnapshot none =
-        snapshotRation(store.db(), 0, 0, 580, 60, {{"농장 건초", "8"}}, NutrientVector{}, supply);
+        snapshotRation(store().db(), 0, 0, 580, 60, {{"농장 건초", "8"}}, NutrientVector{}, supply);
     EXPECT_FALSE(none.costPerDay.has_value());
     EXPECT_FALSE(none.energyPercent.has_value());
 }
 
-TEST(RationHistory, ExportWritesOldestFirstWithNamesAndAmounts) {
+TEST_P(RationHistoryStore, ExportWritesOldestFirstWithNamesAndAmounts) {
     FixedToday today(2026, 3, 14);
-    TempStore store;
-    const auto horse = addHorse(store.db(), {.name = "바람", .number = "1"});
+    const auto horse = addHorse(store().db(), {.name = "바람", .number = "1"});
     {
         FixedTime time(8, 0, 0);
         RationSnapshot s = snapshot({{"알팔파 건초", " 6.50 "}, {"귀리, 압편", "0.1kg"}});
         s.stage = 0;
         s.stageLevel = 1;
-        ASSERT_TRUE(saveRationWithHistory(store.db(), horse, "x", s));
+        ASSERT_TRUE(saveRationWithHistory(store().db(), horse, "x", s));
     }
     {
         FixedTime time(9, 30, 0);
         RationSnapshot s = snapshot({});
         s.costPerDay.reset();
         s.energyPercent.reset();
-        ASSERT_TRUE(saveRationWithHistory(store.db(), horse, "", s));
+        ASSERT_TRUE(saveRationWithHistory(store().db(), horse, "", s));
     }
-    EXPECT_EQ(historyCsv(rationHistory(store.db(), horse)),
+    EXPECT_EQ(historyCsv(rationHistory(store().db(), horse)),
               "\xEF\xBB\xBF저장일시,사양단계,사양수준,체중,월령,사료,일일비용,가소화에너지%\r\n"
               "2026-03-14 08:00:00,휴양마,평균,512,70,\"알팔파 건초:6.50|귀리, 압편:0.1kg\",4321.5,103.3\r\n"
               "2026-03-14 09:30:00,경주마,강훈련,512,70,,,\r\n");
@@ -246,7 +246,7 @@ TEST(BodyWeight, GirthAndLengthEstimateMatchesTheSourcesWorkedExample) {
     EXPECT_EQ(girthDivisorForAge(24), kAdultGirthDivisor);
 }
 
-TEST(BodyWeight, EntryReadingAndRecords) {
+TEST_P(BodyWeightStore, EntryReadingAndRecords) {
     const Date day = ymd(2026, 5, 1);
     struct Case {
         WeightEntryTexts texts;
@@ -273,16 +273,16 @@ TEST(BodyWeight, EntryReadingAndRecords) {
         }
     }
 
-    TempStore store;
-    const auto horse = addHorse(store.db(), {.name = "바람", .number = "1"});
+    const auto horse = addHorse(store().db(), {.name = "바람", .number = "1"});
     const auto estimate = readWeightEntry({WeightMethod::GirthAndLength, "", "180", "160"}, day, 60).record;
-    ASSERT_GT(addWeightRecord(store.db(), horse, *estimate, false), 0);
-    EXPECT_EQ(count(store.db(), "SELECT \"체중\" IS NULL FROM \"개체\""), 1) << "not asked to update";
-    ASSERT_GT(addWeightRecord(store.db(), horse, {.date = ymd(2026, 4, 1), .weightKg = 498.6}, true), 0);
-    EXPECT_EQ(count(store.db(), "SELECT \"체중\" FROM \"개체\""), 499);
-    EXPECT_EQ(addWeightRecord(store.db(), 999, *estimate, true), 0);
+    ASSERT_GT(addWeightRecord(store().db(), horse, *estimate, false), 0);
+    EXPECT_EQ(count(store().db(), "SELECT COUNT(*) FROM \"개체\" WHERE \"체중\" IS NULL"), 1)
+        << "not asked to update";
+    ASSERT_GT(addWeightRecord(store().db(), horse, {.date = ymd(2026, 4, 1), .weightKg = 498.6}, true), 0);
+    EXPECT_EQ(count(store().db(), "SELECT \"체중\" FROM \"개체\""), 499);
+    EXPECT_EQ(addWeightRecord(store().db(), 999, *estimate, true), 0);
 
-    const auto records = weightRecords(store.db(), horse);
+    const auto records = weightRecords(store().db(), horse);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].date, ymd(2026, 4, 1)) << "oldest first";
     EXPECT_EQ(records[0].method, WeightMethod::Scale);
@@ -290,3 +290,6 @@ TEST(BodyWeight, EntryReadingAndRecords) {
     EXPECT_EQ(records[1].girthCm, 180.0);
     EXPECT_EQ(records[1].lengthCm, 160.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, RationHistoryStore, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(, BodyWeightStore, bothEngines(), engineName);

@@ -7,6 +7,7 @@
 #include "core/store/database.h"
 #include "core/store/horses.h"
 #include "core/store/rations.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,11 @@
 using namespace tavolin;
 using namespace tavolin::test;
 
-TEST(RationStore, AWriteReplacesTheTextAndTouchesTheStageOnlyWhenGiven) {
-    TempStore store;
-    Database& db = store.db();
+class RationStore : public StoreTest {};
+class WriteCounters : public StoreTest {};
+
+TEST_P(RationStore, AWriteReplacesTheTextAndTouchesTheStageOnlyWhenGiven) {
+    Database& db = store().db();
     HorseRow row;
     row.name = "한라";
     row.status = 1;
@@ -64,9 +67,8 @@ TEST(RationStore, AWriteReplacesTheTextAndTouchesTheStageOnlyWhenGiven) {
     EXPECT_EQ(readHorseRecord(db, id)->savedRation, "");
 }
 
-TEST(RationStore, EveryReaderSeesEachHorsesOwnRation) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(RationStore, EveryReaderSeesEachHorsesOwnRation) {
+    Database& db = store().db();
     std::vector<std::int64_t> ids;
     for (int i = 0; i < 4; ++i) {
         HorseRow row;
@@ -99,9 +101,8 @@ TEST(RationStore, EveryReaderSeesEachHorsesOwnRation) {
 
 // The write counters: a horse's (its own fields), its ration's and a feed's each move with the writes that
 // change what they count, and with nothing else.
-TEST(WriteCounters, EachWriteRaisesOnlyItsOwnCounter) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(WriteCounters, EachWriteRaisesOnlyItsOwnCounter) {
+    Database& db = store().db();
     const std::int64_t horse = addHorse(db, {.name = "한라"});
     const std::int64_t other = addHorse(db, {.name = "백두"});
     const auto counters = [&db](std::int64_t id) {
@@ -135,3 +136,6 @@ TEST(WriteCounters, EachWriteRaisesOnlyItsOwnCounter) {
     EXPECT_EQ(feedCounter(second.c_str()), 0);
     EXPECT_EQ(counters(horse), (Pair{"2", "1"})) << "a feed's price is not the ration's";
 }
+
+INSTANTIATE_TEST_SUITE_P(, RationStore, bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(, WriteCounters, bothEngines(), engineName);

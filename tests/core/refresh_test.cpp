@@ -5,6 +5,7 @@
 #include "core/store/database.h"
 #include "core/store/refresh.h"
 #include "core/store/sqlite.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 using namespace tavolin;
 using namespace tavolin::test;
 
-TEST(RefreshHorseAges, AgesAndStagesMoveOnByTheCalendar) {
+class RefreshHorseAges : public StoreTest {};
+
+TEST_P(RefreshHorseAges, AgesAndStagesMoveOnByTheCalendar) {
     // Today: 13 December 2026.
     const Date today = ymd(2026, 12, 13);
     struct Case {
@@ -74,19 +77,18 @@ TEST(RefreshHorseAges, AgesAndStagesMoveOnByTheCalendar) {
         {"year only", {.birth = "2025-00-00", .status = 2}, 18, 2, "9999-01-01", false},
         {"unknown birth, an adult", {.birth = "0000-00-00", .status = 0}, 60, 0, "9999-01-01", false},
     };
-    TempStore store;
     std::vector<long long> ids;
     for (const auto& c : cases)
-        ids.push_back(addHorse(store.db(), c.horse));
+        ids.push_back(addHorse(store().db(), c.horse));
 
-    const RefreshResult result = refreshHorseAges(store.db(), today);
+    const RefreshResult result = refreshHorseAges(store().db(), today);
     EXPECT_EQ(result.written,
               std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.written; }));
     EXPECT_TRUE(result.skipped.empty());
 
     // The age is what a load computes; the stored 월령 (0 here) is written with a moved record only.
     Statement horses =
-        store.db().prepare("SELECT \"월령\", \"말상태\", \"분만일\" FROM \"개체\" ORDER BY rowid");
+        store().db().prepare("SELECT \"월령\", \"말상태\", \"분만일\" FROM \"개체\" ORDER BY \"번호\"");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.label);
@@ -94,7 +96,7 @@ TEST(RefreshHorseAges, AgesAndStagesMoveOnByTheCalendar) {
         EXPECT_EQ(toInt(horses.column(0)), c.written ? c.age : 0);
         EXPECT_EQ(toInt(horses.column(1)), c.status);
         EXPECT_EQ(toText(horses.column(2)), c.foaling);
-        EXPECT_EQ(loadHorse(store.db(), ids[i], today)->ageMonths, c.age);
+        EXPECT_EQ(loadHorse(store().db(), ids[i], today)->ageMonths, c.age);
     }
 }
 
@@ -109,27 +111,36 @@ std::string fileBytes(const std::string& path) {
 
 // A start on which the calendar moves nobody writes nothing: no statement changes a row, and the file keeps
 // every byte (stale stored ages included); the next start that moves one horse writes that horse alone.
-TEST(RefreshHorseAges, OnlyTheHorsesTheCalendarMovesAreWritten) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(RefreshHorseAges, OnlyTheHorsesTheCalendarMovesAreWritten) {
+    Database& db = store().db();
     addHorse(db, {.name = "가", .birth = "2015-05-05", .ageMonths = 7, .status = 0});
     const auto yearling = addHorse(db, {.name = "나", .birth = "2025-01-20", .ageMonths = 3, .status = 2});
     addHorse(db,
              {.name = "다", .birth = "2015-05-05", .ageMonths = 100, .status = 4, .foaling = "2026-10-01"});
     addHorse(db, {.name = "라", .birth = "0000-00-00", .ageMonths = 60, .status = 0});
-    const std::string before = fileBytes(store.path());
-    const int changesBefore = sqlite3_total_changes(sqliteHandle(db));
+    // What any write would leave behind: on a file the connection's count of changed rows and the file's
+    // bytes; on the server each row's transaction stamp (xmin), which an update renews even with the
+    // values unchanged.
+    const auto writeMarks = [&] {
+        if (!onServer())
+            return std::to_string(sqlite3_total_changes(sqliteHandle(db))) + fileBytes(store().path());
+        std::string marks;
+        Statement select = db.prepare("SELECT xmin::text FROM \"개체\" ORDER BY \"번호\"");
+        while (select.step())
+            marks += toText(select.column(0)) + "|";
+        return marks;
+    };
+    const std::string before = writeMarks();
 
     const RefreshResult quiet = refreshHorseAges(db, ymd(2026, 12, 13));
     EXPECT_EQ(quiet.written, 0);
     EXPECT_TRUE(quiet.stageChanges.empty());
-    EXPECT_EQ(sqlite3_total_changes(sqliteHandle(db)), changesBefore);
-    EXPECT_EQ(fileBytes(store.path()), before);
+    EXPECT_EQ(writeMarks(), before);
 
     // A month later the yearling is 25 months old and rests; the others stay as stored.
     const auto readRows = [&db] {
         std::vector<std::string> rows;
-        Statement select = db.prepare("SELECT * FROM \"개체\" ORDER BY rowid");
+        Statement select = db.prepare("SELECT * FROM \"개체\" ORDER BY \"번호\"");
         while (select.step()) {
             std::string row;
             for (int column = 0; column < select.columnCount(); ++column)
@@ -151,27 +162,25 @@ TEST(RefreshHorseAges, OnlyTheHorsesTheCalendarMovesAreWritten) {
     EXPECT_EQ(horseColumn(db, yearling, "말상태"), "0");
 }
 
-TEST(RefreshHorseAges, EmptyTableChangesNothing) {
-    TempStore store;
-    const RefreshResult result = refreshHorseAges(store.db(), ymd(2026, 12, 13));
+TEST_P(RefreshHorseAges, EmptyTableChangesNothing) {
+    const RefreshResult result = refreshHorseAges(store().db(), ymd(2026, 12, 13));
     EXPECT_EQ(result.written, 0);
     EXPECT_TRUE(result.skipped.empty());
 }
 
-TEST(RefreshHorseAges, RecordsWithUnreadableDatesAreSkippedAndKept) {
-    TempStore store;
-    const auto good = addHorse(store.db(), {.birth = "2024-01-01", .status = 2});
-    const auto badBirth = addHorse(store.db(), {.birth = "어제", .ageMonths = 7, .status = 2});
+TEST_P(RefreshHorseAges, RecordsWithUnreadableDatesAreSkippedAndKept) {
+    const auto good = addHorse(store().db(), {.birth = "2024-01-01", .status = 2});
+    const auto badBirth = addHorse(store().db(), {.birth = "어제", .ageMonths = 7, .status = 2});
     const auto badFoaling =
-        addHorse(store.db(), {.birth = "2015-01-01", .ageMonths = 3, .status = 4, .foaling = "2026-02-30"});
-    const auto after = addHorse(store.db(), {.birth = "2020-01-01", .status = 2});
+        addHorse(store().db(), {.birth = "2015-01-01", .ageMonths = 3, .status = 4, .foaling = "2026-02-30"});
+    const auto after = addHorse(store().db(), {.birth = "2020-01-01", .status = 2});
 
-    const RefreshResult result = refreshHorseAges(store.db(), ymd(2026, 12, 13));
+    const RefreshResult result = refreshHorseAges(store().db(), ymd(2026, 12, 13));
     EXPECT_EQ(result.skipped, (std::vector<std::int64_t>{badBirth, badFoaling}));
     EXPECT_EQ(result.written, 2);
 
     Statement horses =
-        store.db().prepare("SELECT \"번호\", \"월령\", \"생년월일\", \"말상태\", \"분만일\" FROM \"개체\"");
+        store().db().prepare("SELECT \"번호\", \"월령\", \"생년월일\", \"말상태\", \"분만일\" FROM \"개체\"");
     while (horses.step()) {
         const auto id = toInt(horses.column(0));
         if (id == good) {
@@ -193,7 +202,7 @@ TEST(RefreshHorseAges, RecordsWithUnreadableDatesAreSkippedAndKept) {
 
 // The stored 월령 is written only when a horse is saved or moved: every reader counts the age from the
 // birth date instead, so a stale column is never shown. A birth text that cannot be read keeps the column.
-TEST(RefreshHorseAges, EveryReaderCountsTheAgeFromTheBirthDate) {
+TEST_P(RefreshHorseAges, EveryReaderCountsTheAgeFromTheBirthDate) {
     FixedToday fixed(2026, 12, 13);
     struct Case {
         const char* birth;
@@ -206,19 +215,18 @@ TEST(RefreshHorseAges, EveryReaderCountsTheAgeFromTheBirthDate) {
         {"0000-00-00", kUnknownAgeStoredMonths},
         {"어제", 7}, // unreadable: as stored
     };
-    TempStore store;
     std::vector<std::int64_t> ids;
     for (const Case& c : cases)
-        ids.push_back(addHorse(store.db(), {.birth = c.birth, .ageMonths = 7, .status = 0}));
+        ids.push_back(addHorse(store().db(), {.birth = c.birth, .ageMonths = 7, .status = 0}));
 
-    const std::vector<LoadedHorse> all = loadAllHorses(store.db(), today());
-    const std::vector<OverviewRow> overview = computeStableOverview(store.db(), today());
+    const std::vector<LoadedHorse> all = loadAllHorses(store().db(), today());
+    const std::vector<OverviewRow> overview = computeStableOverview(store().db(), today());
     const std::string csv = overviewCsv(overview);
     ASSERT_EQ(all.size(), std::size(cases));
     ASSERT_EQ(overview.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].birth);
-        EXPECT_EQ(loadHorse(store.db(), ids[i], today())->ageMonths, cases[i].expected);
+        EXPECT_EQ(loadHorse(store().db(), ids[i], today())->ageMonths, cases[i].expected);
         EXPECT_EQ(all[i].ageMonths, cases[i].expected);
         EXPECT_EQ(overview[i].ageMonths, cases[i].expected);
         // 번호,마명,마번,말종류,월령,…
@@ -230,3 +238,5 @@ TEST(RefreshHorseAges, EveryReaderCountsTheAgeFromTheBirthDate) {
                   std::to_string(cases[i].expected));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, RefreshHorseAges, bothEngines(), engineName);

@@ -10,6 +10,7 @@
 #include "core/stable/stableoverview.h"
 #include "core/store/database.h"
 #include "core/store/refresh.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 
 using namespace tavolin;
 using namespace tavolin::test;
+
+class SavedStage : public StoreTest {};
 
 namespace {
 
@@ -48,10 +51,9 @@ const OverviewRow& rowOf(const std::vector<OverviewRow>& rows, long long id) {
 
 } // namespace
 
-TEST(SavedStage, TheHorseReopensAtTheStageAndLevelSavedWithItsRation) {
+TEST_P(SavedStage, TheHorseReopensAtTheStageAndLevelSavedWithItsRation) {
     FixedToday fixedToday{2026, 12, 13};
-    TempStore store;
-    Database& db = store.db();
+    Database& db = store().db();
     struct Case {
         const char* label;
         int status; // 말상태 as registered
@@ -107,9 +109,8 @@ TEST(SavedStage, TheHorseReopensAtTheStageAndLevelSavedWithItsRation) {
     EXPECT_EQ(levelOnLoad(horse->stage, horse->ageMonths, horse->savedLevel), 1);
 }
 
-TEST(SavedStage, TheCalendarMovesASavedStageOnceAndSaysSo) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(SavedStage, TheCalendarMovesASavedStageOnceAndSaysSo) {
+    Database& db = store().db();
     // A yearling saved at 중훈련 turns 25 months; a lactating mare saved at her stage leaves lactation; a
     // horse of 20 months the user chose to feed as a racehorse keeps that choice when it grows up.
     const long long yearling =
@@ -148,10 +149,9 @@ TEST(SavedStage, TheCalendarMovesASavedStageOnceAndSaysSo) {
     EXPECT_TRUE(refreshHorseAges(db, ymd(2026, 12, 14)).stageChanges.empty());
 }
 
-TEST(SavedStage, AModifyStoresTheStageTheRegistryRulesGive) {
+TEST_P(SavedStage, AModifyStoresTheStageTheRegistryRulesGive) {
     FixedToday fixedToday{2026, 12, 13};
-    TempStore store;
-    Database& db = store.db();
+    Database& db = store().db();
     HorseFields fields;
     fields.name = "바람";
     fields.birth = ymd(2018, 4, 2);
@@ -174,3 +174,5 @@ TEST(SavedStage, AModifyStoresTheStageTheRegistryRulesGive) {
     EXPECT_TRUE(isNull(stage) && isNull(level));
     EXPECT_EQ(loadHorse(db, id, today())->stage, kRestingStage);
 }
+
+INSTANTIATE_TEST_SUITE_P(, SavedStage, bothEngines(), engineName);

@@ -9,6 +9,7 @@
 #include "core/nutrition/stagepanel.h"
 #include "core/nutrition/supply.h"
 #include "core/store/database.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 #include "support/xlsxread.h"
 
@@ -80,17 +81,15 @@ std::vector<std::string> csvLines(const std::string& csv) {
     return lines;
 }
 
-class StableOverviewTest : public ::testing::Test {
+class StableOverviewTest : public StoreTest {
 protected:
     FixedToday fixedToday{2026, 12, 13};
-    TempStore store;
-    Database& db = store.db();
 
     // A saved-ration slot naming a feed the catalogue does not have (a file edited by hand: a delete takes
     // its feed's slots away).
     void orphanSlot(long long id, int slot, const std::string& amount) {
-        Statement insert = db.prepare("INSERT INTO \"사양구성\" (\"개체\", \"사료\", \"순서\", \"투입량\") "
-                                      "VALUES (?1, 9999, ?2, ?3)");
+        Statement insert = db().prepare("INSERT INTO \"사양구성\" (\"개체\", \"사료\", \"순서\", \"투입량\") "
+                                        "VALUES (?1, 9999, ?2, ?3)");
         insert.bind(1, std::int64_t{id}).bind(2, std::int64_t{slot}).bind(3, amount);
         insert.step();
     }
@@ -104,10 +103,10 @@ protected:
         row.ageMonths = ageMonths;
         row.breed = breed;
         row.ration = text;
-        return addHorse(db, row);
+        return addHorse(db(), row);
     }
     void setColumn(long long id, const std::string& column, const Value& value) {
-        db.prepare("UPDATE \"개체\" SET \"" + column + "\" = ?1 WHERE \"번호\" = ?2")
+        db().prepare("UPDATE \"개체\" SET \"" + column + "\" = ?1 WHERE \"번호\" = ?2")
             .bind(1, value)
             .bind(2, static_cast<std::int64_t>(id))
             .step();
@@ -121,7 +120,7 @@ private:
 
 // Each stage takes the level the ration window selects on loading it, and the percentages are those of
 // the window's own engine and supply for that level.
-TEST_F(StableOverviewTest, EachStageAsTheRationWindowLoadsIt) {
+TEST_P(StableOverviewTest, EachStageAsTheRationWindowLoadsIt) {
     const std::string basic = ration({{kTimothy, "8"}, {kOats, "2.5"}, {kSalt, "0.05"}});
     struct Case {
         std::string name;
@@ -143,7 +142,7 @@ TEST_F(StableOverviewTest, EachStageAsTheRationWindowLoadsIt) {
         if (c.status == kLactatingStage)
             setColumn(id, "분만일", Value(std::string("2026-10-20")));
     }
-    const auto rows = computeStableOverview(db, today());
+    const auto rows = computeStableOverview(db(), today());
     ASSERT_EQ(rows.size(), std::size(cases));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +155,7 @@ TEST_F(StableOverviewTest, EachStageAsTheRationWindowLoadsIt) {
         EXPECT_FALSE(row.weightMeasured);
 
         // The window: requirement of the loaded stage and level, supply read from the catalogue.
-        const auto loaded = loadHorse(db, row.id, today());
+        const auto loaded = loadHorse(db(), row.id, today());
         RequirementState state;
         computeRequirements({.stage = c.status,
                              .option = c.option,
@@ -167,7 +166,7 @@ TEST_F(StableOverviewTest, EachStageAsTheRationWindowLoadsIt) {
                             state);
         const std::vector<RationSlot> slots{
             {"화본과 건초(티모시 등 중기 수확)", "8"}, {"귀리", "2.5"}, {"식염", "0.05"}};
-        const NutrientVector supply = computeRationSupply(db, slots, state.requirement);
+        const NutrientVector supply = computeRationSupply(db(), slots, state.requirement);
         ASSERT_TRUE(row.energyPercent && row.proteinPercent);
         // The adequacy rules give the percentage as shown, to one decimal.
         EXPECT_NEAR(*row.energyPercent, supply[1] / state.requirement[1] * 100.0, 0.05 + 1e-9);
@@ -182,7 +181,7 @@ TEST_F(StableOverviewTest, EachStageAsTheRationWindowLoadsIt) {
 }
 
 // No ration, a ration naming a deleted feed, a measured weight, a safe upper limit crossed, a price.
-TEST_F(StableOverviewTest, ProblemsWeightAndCost) {
+TEST_P(StableOverviewTest, ProblemsWeightAndCost) {
     const std::string basic = ration({{kTimothy, "9"}, {kAlfalfa, "1.5"}, {kSalt, "0.05"}});
     horse("빈말", kRestingStage, 100, "");
     horse("표준", kRestingStage, 100, basic);
@@ -190,14 +189,14 @@ TEST_F(StableOverviewTest, ProblemsWeightAndCost) {
     setColumn(measured, "체중", Value(512.0));
     setColumn(measured, "급여횟수", Value(3.0));
     // A mineral mix with far too much selenium: 0.5 kg gives 50 mg a day, over 2 mg/kg DM of the intake.
-    const long long mix = addFeed(db, "셀레늄과다", 3);
-    db.prepare("UPDATE \"사료\" SET \"Se\" = 100, \"건물\" = 90, \"단가\" = 1000 WHERE rowid = ?1")
+    const long long mix = addFeed(db(), "셀레늄과다", 3);
+    db().prepare("UPDATE \"사료\" SET \"Se\" = 100, \"건물\" = 90, \"단가\" = 1000 WHERE \"번호\" = ?1")
         .bind(1, static_cast<std::int64_t>(mix))
         .step();
     horse("과잉", kRestingStage, 100, basic + "25/0.5;");
-    db.prepare("UPDATE \"사료\" SET \"단가\" = 400 WHERE \"사료명\" = '알팔파 건초'").step();
+    db().prepare("UPDATE \"사료\" SET \"단가\" = 400 WHERE \"사료명\" = '알팔파 건초'").step();
 
-    const auto rows = computeStableOverview(db, today());
+    const auto rows = computeStableOverview(db(), today());
 
     const OverviewRow& empty = rowOf(rows, "빈말");
     EXPECT_FALSE(empty.hasRation);
@@ -230,9 +229,9 @@ TEST_F(StableOverviewTest, ProblemsWeightAndCost) {
 
 // A saved slot that names no feed of the catalogue: the ration keeps the rest and the horse is listed
 // among those to look at.
-TEST_F(StableOverviewTest, EntryOfADeletedFeed) {
+TEST_P(StableOverviewTest, EntryOfADeletedFeed) {
     orphanSlot(horse("남은말", kRestingStage, 100, ration({{kTimothy, "9"}, {kOats, "1"}})), 2, "2");
-    const auto rows = computeStableOverview(db, today());
+    const auto rows = computeStableOverview(db(), today());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].unreadEntries, 1);
     EXPECT_EQ(rows[0].feedCount(), 2);
@@ -241,14 +240,14 @@ TEST_F(StableOverviewTest, EntryOfADeletedFeed) {
 }
 
 // Totals of every feed over the horses with a ration; pasture is grazed, not bought.
-TEST_F(StableOverviewTest, PurchaseTotals) {
+TEST_P(StableOverviewTest, PurchaseTotals) {
     horse("가", kRestingStage, 100, ration({{kTimothy, "8"}, {kOats, "2"}}));
     horse("나", kRacehorseStage, 40, ration({{kTimothy, "7.5"}, {kOats, "3.25"}, {kPasture, ""}}));
     horse("다", kRestingStage, 100, "");
-    db.prepare("UPDATE \"사료\" SET \"단가\" = 650 WHERE \"사료명\" = '귀리'").step();
+    db().prepare("UPDATE \"사료\" SET \"단가\" = 650 WHERE \"사료명\" = '귀리'").step();
 
-    const auto rows = computeStableOverview(db, today());
-    const PurchaseList list = purchaseList(rows, readFeedCatalogue(db));
+    const auto rows = computeStableOverview(db(), today());
+    const PurchaseList list = purchaseList(rows, readFeedCatalogue(db()));
     EXPECT_EQ(list.horses, 2);
     EXPECT_TRUE(list.pastureLeftOut);
     ASSERT_EQ(list.lines.size(), 2u);
@@ -293,12 +292,12 @@ TEST(StableMeals, PerMealSplit) {
 
 // The CSV has the byte-order mark, the header and one row per horse, with empty cells where there is
 // nothing to show.
-TEST_F(StableOverviewTest, OverviewCsv) {
+TEST_P(StableOverviewTest, OverviewCsv) {
     const long long halla =
         horse("한라, \"별\"", kRestingStage, 100, ration({{kTimothy, "9"}, {kOats, "1"}}), 1);
     horse("빈말", kGrowingStage, 20, "");
     setColumn(halla, "마방", Value{std::string("=A-2")});
-    const auto rows = computeStableOverview(db, today());
+    const auto rows = computeStableOverview(db(), today());
     const std::string csv = overviewCsv(rows);
     ASSERT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);
     const auto lines = csvLines(csv.substr(3));
@@ -328,12 +327,12 @@ TEST_F(StableOverviewTest, OverviewCsv) {
 
 // The workbooks read back: header row frozen, numbers stored as numbers with their formats, empty cells
 // where the CSV is empty, the total row.
-TEST_F(StableOverviewTest, WorkbooksReadBack) {
+TEST_P(StableOverviewTest, WorkbooksReadBack) {
     const long long halla = horse("한라", kRestingStage, 100, ration({{kTimothy, "9"}, {kOats, "1.5"}}), 1);
     horse("빈말", kGrowingStage, 20, "");
-    db.prepare("UPDATE \"사료\" SET \"단가\" = 650 WHERE \"사료명\" = '귀리'").step();
+    db().prepare("UPDATE \"사료\" SET \"단가\" = 650 WHERE \"사료명\" = '귀리'").step();
     setColumn(halla, "마방", Value{std::string("B-07")});
-    const auto rows = computeStableOverview(db, today());
+    const auto rows = computeStableOverview(db(), today());
     TempDir dir;
 
     writeOverviewXlsx(dir.file("overview.xlsx"), rows);
@@ -364,7 +363,7 @@ TEST_F(StableOverviewTest, WorkbooksReadBack) {
     EXPECT_EQ(overview.at("O3"), nullptr);
     EXPECT_EQ(overview.at("A4"), nullptr);
 
-    writePurchaseXlsx(dir.file("purchase.xlsx"), purchaseList(rows, readFeedCatalogue(db)));
+    writePurchaseXlsx(dir.file("purchase.xlsx"), purchaseList(rows, readFeedCatalogue(db())));
     const XlsxSheet purchase = readFirstSheet(dir.file("purchase.xlsx"));
     EXPECT_EQ(purchase.name, "사료 구매 목록");
     EXPECT_EQ(purchase.at("A1")->value, "사료명");
@@ -386,9 +385,9 @@ TEST(StableXlsx, UnwritablePathIsReported) {
 }
 
 // A large stable is computed in parts at once; every row is still that horse's own, in table order.
-TEST_F(StableOverviewTest, LargeStableRowsInTableOrder) {
+TEST_P(StableOverviewTest, LargeStableRowsInTableOrder) {
     {
-        Transaction transaction(db);
+        Transaction transaction(db());
         for (int i = 0; i < 1500; ++i)
             horse("말" + std::to_string(i), i % 6, 20 + i % 150,
                   i % 11 == 0
@@ -396,9 +395,9 @@ TEST_F(StableOverviewTest, LargeStableRowsInTableOrder) {
                       : ration({{i % 9, std::to_string(1 + i % 8)}, {kOats, "1." + std::to_string(i % 10)}}));
         transaction.commit();
     }
-    const auto rows = computeStableOverview(db, today());
-    const StableCatalogue catalogue(readFeedCatalogue(db));
-    const auto horses = loadAllHorses(db, today());
+    const auto rows = computeStableOverview(db(), today());
+    const StableCatalogue catalogue(readFeedCatalogue(db()));
+    const auto horses = loadAllHorses(db(), today());
     ASSERT_EQ(rows.size(), 1500u);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const OverviewRow alone = overviewRow(horses[i], catalogue);
@@ -414,7 +413,7 @@ TEST_F(StableOverviewTest, LargeStableRowsInTableOrder) {
         if (!rows[i].hasRation)
             continue;
         const HorseOnLoad loaded = horseOnLoad(horses[i], catalogue);
-        const AdequacyReport full = assessRationOnScreen(db, loaded.rationSlots, loaded.requirement,
+        const AdequacyReport full = assessRationOnScreen(db(), loaded.rationSlots, loaded.requirement,
                                                          {.bodyWeightKg = loaded.checkWeightKg,
                                                           .mealsPerDay = horses[i].body.mealsPerDay,
                                                           .stage = loaded.stage});
@@ -435,7 +434,7 @@ TEST_F(StableOverviewTest, LargeStableRowsInTableOrder) {
 
 // The overview reads the records on the store's thread and interprets them on others: each row is still
 // the one its horse gives loaded alone, the recent weighing, breeding date and stall included.
-TEST_F(StableOverviewTest, RowsAsEachHorseLoadedAlone) {
+TEST_P(StableOverviewTest, RowsAsEachHorseLoadedAlone) {
     const std::string feed = ration({{kTimothy, "5"}, {kOats, "3"}, {kSalt, "0.05"}});
     const long long growing = horse("육성", kGrowingStage, 18, feed);
     const long long pregnant = horse("임신", kPregnantStage, 90, feed);
@@ -446,15 +445,15 @@ TEST_F(StableOverviewTest, RowsAsEachHorseLoadedAlone) {
     WeightRecord weighing;
     weighing.date = ymd(2026, 12, 1);
     weighing.weightKg = 150;
-    ASSERT_GT(addWeightRecord(db, growing, weighing, false), 0);
+    ASSERT_GT(addWeightRecord(db(), growing, weighing, false), 0);
 
-    const std::vector<OverviewRow> rows = computeStableOverview(db, today());
-    const StableCatalogue catalogue(readFeedCatalogue(db));
+    const std::vector<OverviewRow> rows = computeStableOverview(db(), today());
+    const StableCatalogue catalogue(readFeedCatalogue(db()));
     const long long ids[] = {growing, pregnant, resting};
     ASSERT_EQ(rows.size(), std::size(ids));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].name);
-        const OverviewRow alone = overviewRow(*loadHorse(db, ids[i], today()), catalogue);
+        const OverviewRow alone = overviewRow(*loadHorse(db(), ids[i], today()), catalogue);
         EXPECT_EQ(rows[i].id, alone.id);
         EXPECT_EQ(rows[i].ageMonths, alone.ageMonths);
         EXPECT_EQ(rows[i].stageText, alone.stageText);
@@ -478,8 +477,10 @@ TEST_F(StableOverviewTest, RowsAsEachHorseLoadedAlone) {
     EXPECT_EQ(rows[2].stall, "C-3");
     EXPECT_EQ(rows[2].unreadEntries, 1);
     // The 150 kg weighing is what the growing horse's checks judge by: unweighed, they judge otherwise.
-    LoadedHorse unweighed = *loadHorse(db, growing, today());
+    LoadedHorse unweighed = *loadHorse(db(), growing, today());
     ASSERT_TRUE(unweighed.recentWeightKg);
     unweighed.recentWeightKg.reset();
     EXPECT_NE(rows[0].failedChecks, overviewRow(unweighed, catalogue).failedChecks);
 }
+
+INSTANTIATE_TEST_SUITE_P(, StableOverviewTest, bothEngines(), engineName);

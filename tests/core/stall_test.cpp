@@ -7,6 +7,7 @@
 #include "core/horses/horsestore.h"
 #include "core/stable/stallorder.h"
 #include "core/store/database.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 using namespace tavolin;
 using namespace tavolin::test;
+
+class StallFieldStore : public StoreTest {};
 
 namespace {
 
@@ -107,34 +110,35 @@ TEST(StallField, ReadTrimmedAndRefusedWhenItCannotBeStored) {
     }
 }
 
-TEST(StallField, KeptWithTheHorseClearedWhenEmptiedAndLeftAloneByAFormWithoutIt) {
+TEST_P(StallFieldStore, KeptWithTheHorseClearedWhenEmptiedAndLeftAloneByAFormWithoutIt) {
     FixedToday fixed(2026, 12, 13);
-    TempStore store;
     HorseFields fields;
     fields.name = "마방말";
     fields.birth = ymd(2015, 3, 1);
     fields.stagePosition = 0;
     fields.body = HorseBody{.weightKg = 500, .mealsPerDay = 3, .sex = HorseSex::Mare, .stall = "A-12"};
-    const auto id = registerHorse(store.db(), fields);
-    EXPECT_EQ(loadHorse(store.db(), id, today())->body.stall, "A-12");
+    const auto id = registerHorse(store().db(), fields);
+    EXPECT_EQ(loadHorse(store().db(), id, today())->body.stall, "A-12");
 
     // A form that does not show the horse's own figures keeps the stall.
     HorseFields renamed = fields;
     renamed.name = "새이름";
     renamed.body.reset();
-    ASSERT_TRUE(modifyHorse(store.db(), id, renamed));
-    EXPECT_EQ(loadHorse(store.db(), id, today())->body.stall, "A-12");
+    ASSERT_TRUE(modifyHorse(store().db(), id, renamed));
+    EXPECT_EQ(loadHorse(store().db(), id, today())->body.stall, "A-12");
 
     fields.body->stall = "B-3";
-    ASSERT_TRUE(modifyHorse(store.db(), id, fields));
-    EXPECT_EQ(loadHorse(store.db(), id, today())->body.stall, "B-3");
+    ASSERT_TRUE(modifyHorse(store().db(), id, fields));
+    EXPECT_EQ(loadHorse(store().db(), id, today())->body.stall, "B-3");
 
     // An emptied box stores no stall (NULL, as a horse that never had one).
     fields.body->stall.clear();
-    ASSERT_TRUE(modifyHorse(store.db(), id, fields));
-    EXPECT_EQ(loadHorse(store.db(), id, today())->body.stall, "");
-    Statement stored = store.db().prepare("SELECT \"마방\" FROM \"개체\" WHERE \"번호\" = ?1");
+    ASSERT_TRUE(modifyHorse(store().db(), id, fields));
+    EXPECT_EQ(loadHorse(store().db(), id, today())->body.stall, "");
+    Statement stored = store().db().prepare("SELECT \"마방\" FROM \"개체\" WHERE \"번호\" = ?1");
     stored.bind(1, id);
     ASSERT_TRUE(stored.step());
     EXPECT_TRUE(isNull(stored.column(0)));
 }
+
+INSTANTIATE_TEST_SUITE_P(, StallFieldStore, bothEngines(), engineName);

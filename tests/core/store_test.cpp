@@ -1,6 +1,7 @@
 #include "core/store/database.h"
 #include "core/store/defaultcatalogue.h"
 #include "core/store/schema.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,13 @@
 using namespace tavolin;
 using namespace tavolin::test;
 
+class Store : public StoreTest {};
+
 namespace {
 // The texts of one column of `table`, in its natural order.
 std::vector<std::string> names(Database& db, const char* table, const char* column) {
     Statement select = db.prepare("SELECT " + quoteIdentifier(column) + " FROM " + quoteIdentifier(table) +
-                                  " ORDER BY rowid");
+                                  " ORDER BY \"번호\"");
     std::vector<std::string> out;
     while (select.step())
         out.push_back(toText(select.column(0)));
@@ -42,13 +45,12 @@ long long rowCount(Database& db, const char* table) {
 }
 } // namespace
 
-TEST(Store, FirstRunCreatesTablesCatalogueAndVersion) {
-    TempStore store;
+TEST_P(Store, FirstRunCreatesTablesCatalogueAndVersion) {
     const auto catalogue = parseFeedCatalogueCsv(defaultFeedsCsv());
-    ASSERT_EQ(rowCount(store.db(), "사료"), static_cast<long long>(catalogue.size()));
+    ASSERT_EQ(rowCount(store().db(), "사료"), static_cast<long long>(catalogue.size()));
     EXPECT_GE(catalogue.size(), 20u);
-    Statement feeds = store.db().prepare(
-        "SELECT \"사료명\", \"고정\", \"가에너지\", \"Riboflavin\" FROM \"사료\" ORDER BY rowid");
+    Statement feeds = store().db().prepare(
+        "SELECT \"사료명\", \"고정\", \"가에너지\", \"Riboflavin\" FROM \"사료\" ORDER BY \"번호\"");
     bool pasture = false;
     bool first = true;
     while (feeds.step()) {
@@ -64,15 +66,19 @@ TEST(Store, FirstRunCreatesTablesCatalogueAndVersion) {
     }
     EXPECT_TRUE(pasture);
 
-    Statement version = store.db().prepare("PRAGMA user_version");
+    Statement version = store().db().prepare("SELECT \"버전\" FROM \"스키마\"");
     ASSERT_TRUE(version.step());
     EXPECT_EQ(toInt(version.column(0)), kSchemaVersion);
-    EXPECT_EQ(rowCount(store.db(), "개체"), 0);
+    if (!onServer()) {
+        Statement user = store().db().prepare("PRAGMA user_version");
+        ASSERT_TRUE(user.step());
+        EXPECT_EQ(toInt(user.column(0)), kSchemaVersion);
+    }
+    EXPECT_EQ(rowCount(store().db(), "개체"), 0);
 }
 
-TEST(Store, NaturalOrderSurvivesDeletesAndAdds) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(Store, NaturalOrderSurvivesDeletesAndAdds) {
+    Database& db = store().db();
     db.exec("DELETE FROM \"사료\"");
     for (const char* name : {"a", "b", "c", "d"})
         addFeed(db, name, 1);
@@ -91,23 +97,21 @@ TEST(Store, NaturalOrderSurvivesDeletesAndAdds) {
     EXPECT_EQ(names(db, "사료", "사료명"), (std::vector<std::string>{"a", "c", "d", "f"}));
 }
 
-TEST(Store, HorseNumbersAreNeverReused) {
-    TempStore store;
-    const auto first = addHorse(store.db(), {.name = "가"});
-    const auto second = addHorse(store.db(), {.name = "나"});
-    Statement remove = store.db().prepare("DELETE FROM \"개체\" WHERE \"번호\" = ?1");
+TEST_P(Store, HorseNumbersAreNeverReused) {
+    const auto first = addHorse(store().db(), {.name = "가"});
+    const auto second = addHorse(store().db(), {.name = "나"});
+    Statement remove = store().db().prepare("DELETE FROM \"개체\" WHERE \"번호\" = ?1");
     remove.bind(1, std::int64_t{second});
     remove.step();
-    const auto third = addHorse(store.db(), {.name = "다"});
+    const auto third = addHorse(store().db(), {.name = "다"});
     EXPECT_GT(third, second);
     EXPECT_GT(second, first);
 }
 
-TEST(Store, ColumnNamesIgnoreLetterCaseOfAsciiOnly) {
-    TempStore store;
-    const auto columns = tableColumns(store.db(), "사료");
+TEST_P(Store, ColumnNamesIgnoreLetterCaseOfAsciiOnly) {
+    const auto columns = tableColumns(store().db(), "사료");
     EXPECT_NE(std::find(columns.begin(), columns.end(), "Riboflavin"), columns.end());
-    EXPECT_TRUE(tableColumns(store.db(), "없는표").empty());
+    EXPECT_TRUE(tableColumns(store().db(), "없는표").empty());
     const struct {
         const char* a;
         const char* b;
@@ -118,16 +122,14 @@ TEST(Store, ColumnNamesIgnoreLetterCaseOfAsciiOnly) {
         EXPECT_EQ(sameColumnName(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
-TEST(Store, DateTextsReadBackAsWritten) {
-    TempStore store;
-    addHorse(store.db(), {.name = "가", .birth = "2009-07-20"});
-    EXPECT_EQ(names(store.db(), "개체", "생년월일"), std::vector<std::string>{"2009-07-20"});
-    EXPECT_EQ(names(store.db(), "개체", "분만일"), std::vector<std::string>{"9999-01-01"});
+TEST_P(Store, DateTextsReadBackAsWritten) {
+    addHorse(store().db(), {.name = "가", .birth = "2009-07-20"});
+    EXPECT_EQ(names(store().db(), "개체", "생년월일"), std::vector<std::string>{"2009-07-20"});
+    EXPECT_EQ(names(store().db(), "개체", "분만일"), std::vector<std::string>{"9999-01-01"});
 }
 
-TEST(Store, TransactionIsAllOrNothing) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(Store, TransactionIsAllOrNothing) {
+    Database& db = store().db();
     {
         Transaction transaction(db);
         addHorse(db, {.name = "가"});
@@ -149,9 +151,8 @@ TEST(Store, TransactionIsAllOrNothing) {
 
 // What a command learns from its statements, the same on every engine: the rows a write changed (so
 // that a command on a record that is gone reports it), and the key of a new record.
-TEST(Store, StatementsReportChangedRowsAndNewKeys) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(Store, StatementsReportChangedRowsAndNewKeys) {
+    Database& db = store().db();
     const long long first = addHorse(db, {.name = "가"});
     const long long second = addHorse(db, {.name = "나"});
     EXPECT_EQ(second, first + 1);
@@ -176,11 +177,14 @@ TEST(Store, StatementsReportChangedRowsAndNewKeys) {
     EXPECT_EQ(read.changes(), 0);
 
     Statement none = db.prepare("INSERT INTO \"개체\" (\"마명\", \"생년월일\") SELECT '라', '2015-01-01' "
-                                "WHERE 0 RETURNING \"번호\"");
+                                "WHERE 1 = 0 RETURNING \"번호\"");
     EXPECT_THROW(none.runReturning(), StoreError);
 }
 
-TEST(Store, DiskFullIsReportedAndChangesNothing) {
+// On a data file only, as the faults of a file below are (not a database, a folder, an older release's
+// layout, deleted or replaced under the program): the full disk is SQLite's page limit. A server's own
+// faults (stopped, refusing) are tests/store's.
+TEST(StoreOnFile, DiskFullIsReportedAndChangesNothing) {
     TempStore store;
     Database& db = store.db();
     addHorse(db, {.name = "가", .ration = "0/5;"});
@@ -346,9 +350,8 @@ TEST(StoreFaults, WritesAreRefusedWhenTheFileWasDeletedOrReplaced) {
 
 // A statement given up half-way is kept for the next prepare() of its text: that one starts from the first
 // row with nothing bound, and the one given up holds no read open that would keep a write out.
-TEST(Store, AStatementPreparedAgainStartsFreshAndHoldsNothingOpen) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(Store, AStatementPreparedAgainStartsFreshAndHoldsNothingOpen) {
+    Database& db = store().db();
     addHorse(db, {.name = "가"});
     addHorse(db, {.name = "나"});
     const std::string sql = "SELECT \"마명\" FROM \"개체\" WHERE \"번호\" >= ?1 ORDER BY \"번호\"";
@@ -366,8 +369,10 @@ TEST(Store, AStatementPreparedAgainStartsFreshAndHoldsNothingOpen) {
         ASSERT_TRUE(again.step());
         EXPECT_EQ(toText(again.column(0)), "나");
     }
-    // Another connection can write: no read of this one is left open.
-    Database other(store.path(), Database::Mode::ReadWrite);
-    other.exec("PRAGMA busy_timeout = 0");
-    EXPECT_NO_THROW(other.exec("UPDATE \"개체\" SET \"마명\" = '다' WHERE \"번호\" = 1"));
+    // Another connection can write at once: no read of this one is left open.
+    const auto other = openStore(store().location());
+    other->exec(onServer() ? "SET lock_timeout = 1" : "PRAGMA busy_timeout = 0");
+    EXPECT_NO_THROW(other->exec("UPDATE \"개체\" SET \"마명\" = '다' WHERE \"번호\" = 1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(, Store, bothEngines(), engineName);

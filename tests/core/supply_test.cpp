@@ -4,12 +4,15 @@
 #include "core/nutrition/rationadequacy.h"
 #include "core/store/catalogue.h"
 #include "core/store/database.h"
+#include "support/engines.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace tavolin;
 using namespace tavolin::test;
+
+class SupplyStore : public StoreTest {};
 
 namespace {
 
@@ -38,7 +41,7 @@ void addFeedWithContents(Database& db, const std::string& name, double scale) {
     Transaction transaction(db);
     for (const auto& n : kCatalogueNutrients) {
         Statement update =
-            db.prepare("UPDATE \"사료\" SET " + quoteIdentifier(n.column) + " = ?1 WHERE rowid = ?2");
+            db.prepare("UPDATE \"사료\" SET " + quoteIdentifier(n.column) + " = ?1 WHERE \"번호\" = ?2");
         update.bind(1, n.slot * scale).bind(2, std::int64_t{id});
         update.step();
     }
@@ -72,9 +75,8 @@ TEST(Supply, AmountIsTheLeadingNumberOfTheBoxPastureIncluded) {
         EXPECT_DOUBLE_EQ(slotAmount({c.name, c.amount}, need), c.expected) << c.name << " / " << c.amount;
 }
 
-TEST(Supply, SumsAmountTimesContentOverTheSlots) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(SupplyStore, SumsAmountTimesContentOverTheSlots) {
+    Database& db = store().db();
     db.exec("DELETE FROM \"사료\"");
     addFeedWithContents(db, "보리", 1.0);
     addFeedWithContents(db, "방목초지", 0.5);
@@ -102,9 +104,8 @@ TEST(Supply, SumsAmountTimesContentOverTheSlots) {
 // The ration window holds the named records (read when the feeds are placed and at each refresh of the
 // catalogue) for the supply and the adequacy panel: the supply from those records is the very same sum
 // as the store read, to the last bit.
-TEST(Supply, FromTheRecordsReadForTheRationEqualsTheStoreRead) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(SupplyStore, FromTheRecordsReadForTheRationEqualsTheStoreRead) {
+    Database& db = store().db();
     addFeedWithContents(db, "보리", 1.1);
     addFeedWithContents(db, "귀리", 0.7);
     addFeedWithContents(db, "보리", 10.3); // the same name twice
@@ -128,18 +129,16 @@ TEST(Supply, FromTheRecordsReadForTheRationEqualsTheStoreRead) {
     EXPECT_EQ(rationSupply({}, {}, need)[kCobaltSlot], 0.4);
 }
 
-TEST(Supply, EmptyRationSuppliesOnlyCobalt) {
-    TempStore store;
-    const NutrientVector supply = computeRationSupply(store.db(), {}, requirementWith(5.0, 0.25));
+TEST_P(SupplyStore, EmptyRationSuppliesOnlyCobalt) {
+    const NutrientVector supply = computeRationSupply(store().db(), {}, requirementWith(5.0, 0.25));
     for (std::size_t j = 0; j < supply.size(); ++j)
         EXPECT_EQ(supply[j], j == kCobaltSlot ? 0.25 : 0.0) << "slot " << j;
 }
 
-TEST(Supply, ReadsEveryCatalogueColumnIntoItsSlot) {
-    TempStore store;
-    addFeed(store.db(), "시험사료", 2);
-    setContents(store.db(), "시험사료", 1.0);
-    const std::vector<FeedContents> read = readFeedContentsNamed(store.db(), {"시험사료"});
+TEST_P(SupplyStore, ReadsEveryCatalogueColumnIntoItsSlot) {
+    addFeed(store().db(), "시험사료", 2);
+    setContents(store().db(), "시험사료", 1.0);
+    const std::vector<FeedContents> read = readFeedContentsNamed(store().db(), {"시험사료"});
     ASSERT_EQ(read.size(), 1u) << "only the record asked for";
     const FeedNutrients found = readFeedNutrients(read.front());
     ASSERT_EQ(found.name, "시험사료");
@@ -152,9 +151,8 @@ TEST(Supply, ReadsEveryCatalogueColumnIntoItsSlot) {
     }
 }
 
-TEST(Supply, ReadsTheCatalogueAfreshOnEveryRun) {
-    TempStore store;
-    Database& db = store.db();
+TEST_P(SupplyStore, ReadsTheCatalogueAfreshOnEveryRun) {
+    Database& db = store().db();
     addFeed(db, "시험사료", 2);
     addFeed(db, "시험사료", 2); // the same name twice: a slot of that name counts twice
     setContents(db, "시험사료", 1.0);
@@ -174,15 +172,17 @@ TEST(Supply, ReadsTheCatalogueAfreshOnEveryRun) {
     EXPECT_EQ(supply[2], 0.0);
 }
 
-TEST(Supply, PastureOfTheDeliveredCatalogueGivesItsTypedDryMatter) {
-    TempStore store;
-    Statement pasture = store.db().prepare("SELECT \"조단백질\" FROM \"사료\" WHERE \"사료명\" = '방목초지'");
+TEST_P(SupplyStore, PastureOfTheDeliveredCatalogueGivesItsTypedDryMatter) {
+    Statement pasture =
+        store().db().prepare("SELECT \"조단백질\" FROM \"사료\" WHERE \"사료명\" = '방목초지'");
     ASSERT_TRUE(pasture.step());
     const double protein = toDouble(pasture.column(0));
     ASSERT_GT(protein, 0.0);
     const NutrientVector need = requirementWith(11.6, 0.58);
     // Half a day's turnout: 8 kg DM of the 11.6 kg intake; an empty box grazes nothing.
-    EXPECT_DOUBLE_EQ(computeRationSupply(store.db(), {{std::string(kPastureFeedName), "8.00"}}, need)[2],
+    EXPECT_DOUBLE_EQ(computeRationSupply(store().db(), {{std::string(kPastureFeedName), "8.00"}}, need)[2],
                      8.0 * protein);
-    EXPECT_EQ(computeRationSupply(store.db(), {{std::string(kPastureFeedName), ""}}, need)[2], 0.0);
+    EXPECT_EQ(computeRationSupply(store().db(), {{std::string(kPastureFeedName), ""}}, need)[2], 0.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, SupplyStore, bothEngines(), engineName);

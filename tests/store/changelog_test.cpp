@@ -7,6 +7,7 @@
 #include "core/store/postgres.h"
 #include "core/store/rations.h"
 #include "core/store/tables.h"
+#include "support/engines.h"
 #include "support/pgcluster.h"
 #include "support/testsupport.h"
 
@@ -22,8 +23,6 @@ using namespace tavolin;
 using namespace tavolin::test;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
 
 class ChangeLogTest : public ::testing::TestWithParam<Engine> {
 protected:
@@ -325,8 +324,4 @@ TEST_P(ChangeLogTest, AnEditorIsLoggedUnderItsLoginAndCannotWriteTheLog) {
     EXPECT_EQ(readChangeLog(db()).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ChangeLogTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::Sqlite ? std::string("Sqlite")
-                                                                 : std::string("Postgres");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, ChangeLogTest, bothEngines(), engineName);

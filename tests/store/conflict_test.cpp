@@ -16,6 +16,7 @@
 #include "core/store/schema.h"
 #include "core/store/tables.h"
 #include "core/store/versions.h"
+#include "support/engines.h"
 #include "support/pgcluster.h"
 #include "support/testsupport.h"
 
@@ -30,12 +31,6 @@ using namespace tavolin;
 using namespace tavolin::test;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
-
-std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param == Engine::Sqlite ? "File" : "Server";
-}
 
 // A stable with the program's tables, reached by as many connections as a test asks for.
 class Stable {
@@ -332,7 +327,6 @@ TEST_P(ManyPrograms, TwoProgramsRegisteringOneNumberOrFeedNameAtOnceLetExactlyOn
     EXPECT_EQ(count(m_stable.db(), "SELECT count(*) FROM \"개체\""), kRounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEngines, ManyPrograms, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         engineName);
+INSTANTIATE_TEST_SUITE_P(BothEngines, ManyPrograms, bothEngines(), engineName);
 
 } // namespace

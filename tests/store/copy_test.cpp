@@ -5,6 +5,7 @@
 #include "core/store/database.h"
 #include "core/store/schema.h"
 #include "core/store/tables.h"
+#include "support/engines.h"
 #include "support/pgcluster.h"
 #include "support/testsupport.h"
 
@@ -17,8 +18,6 @@ using namespace tavolin;
 using namespace tavolin::test;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
 
 // Every row of every table but the version's, in key order, each value with its type: what a copy must
 // give back exactly.
@@ -185,8 +184,7 @@ TEST_P(CopyTest, ATargetHoldingTheUsersDataIsRefusedAndLeftAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CopyTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const auto& info) { return info.param == Engine::Sqlite ? "File" : "Server"; });
+INSTANTIATE_TEST_SUITE_P(Engines, CopyTest, bothEngines(), engineName);
 
 TEST(CopyRoundTrip, AFileCopiedToAServerAndBackHoldsEveryRowAsItWas) {
     std::string whyNot;

@@ -3,6 +3,7 @@
 #include "core/store/database.h"
 #include "core/store/postgres.h"
 #include "core/store/tables.h"
+#include "support/engines.h"
 #include "support/pgcluster.h"
 #include "support/testsupport.h"
 
@@ -14,8 +15,6 @@ using namespace tavolin;
 using namespace tavolin::test;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
 
 // One column of each logical type behind a generated key.
 const TableDefinition& sampleTable() {
@@ -284,8 +283,4 @@ TEST_P(EngineTest, AUniqueViolationIsAStoreErrorWithSqlState23505) {
     EXPECT_EQ(toInt(count.column(0)), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::Sqlite ? std::string("Sqlite")
-                                                                 : std::string("Postgres");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, bothEngines(), engineName);

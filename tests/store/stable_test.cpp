@@ -10,6 +10,7 @@
 #include "core/store/postgres.h"
 #include "core/store/schema.h"
 #include "core/store/tables.h"
+#include "support/engines.h"
 #include "support/pgcluster.h"
 #include "support/testsupport.h"
 
@@ -21,8 +22,6 @@ using namespace tavolin;
 using namespace tavolin::test;
 
 namespace {
-
-enum class Engine { Sqlite, Postgres };
 
 class StableTest : public ::testing::TestWithParam<Engine> {
 protected:
@@ -325,5 +324,4 @@ TEST_P(StableTest, AHorsesRecentWeightReadWithItsRecordIsTheOneTheWholeStableRea
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StableTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const auto& info) { return info.param == Engine::Sqlite ? "File" : "Server"; });
+INSTANTIATE_TEST_SUITE_P(Engines, StableTest, bothEngines(), engineName);

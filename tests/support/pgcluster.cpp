@@ -2,6 +2,7 @@
 
 #include "core/store/database.h"
 #include "core/store/postgres.h"
+#include "core/store/schema.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,11 @@ PgCluster* PgCluster::shared(std::string& whyNot) {
     static std::string failure;
     if (!tried) {
         tried = true;
-        g_cluster = make(std::unique_ptr<PgCluster>(new PgCluster), failure);
+        const char* state = std::getenv(kSharedEnv);
+        if (state && *state)
+            g_cluster = attach(state, failure);
+        else
+            g_cluster = make(std::unique_ptr<PgCluster>(new PgCluster), failure);
     }
     whyNot = failure;
     return g_cluster.get();
@@ -111,7 +116,81 @@ void PgCluster::startServer() {
 }
 
 PgCluster::~PgCluster() {
-    stop();
+    if (!m_attached) {
+        stop();
+        return;
+    }
+    try {
+        Database admin(openPostgres(uri("postgres")));
+        for (const auto& name : m_made)
+            admin.exec("DROP DATABASE IF EXISTS " + quoteIdentifier(name) + " WITH (FORCE)");
+    } catch (...) {
+        // The server went away first: the cleanup test removes it, databases and all.
+    }
+}
+
+namespace {
+// The state file: "ok", the server's folder and its programs' folder, one a line; or "none" and the
+// reason there is no server.
+constexpr const char* kStateOk = "ok";
+} // namespace
+
+std::unique_ptr<PgCluster> PgCluster::attach(const std::string& stateFile, std::string& whyNot) {
+    std::ifstream in(stateFile);
+    std::string status;
+    std::getline(in, status);
+    if (status != kStateOk) {
+        std::string reason;
+        std::getline(in, reason);
+        whyNot = reason.empty() ? "the shared test server's state file " + stateFile + " is missing or empty"
+                                : reason;
+        return nullptr;
+    }
+    std::unique_ptr<PgCluster> cluster(new PgCluster);
+    std::string dir;
+    std::string binaries;
+    std::getline(in, dir);
+    std::getline(in, binaries);
+    cluster->m_dir = dir;
+    cluster->m_binaries = binaries;
+    cluster->m_running = true;
+    cluster->m_attached = true;
+    cluster->m_hasTemplate = true;
+    return cluster;
+}
+
+bool PgCluster::startShared(const std::string& stateFile) {
+    // A server left by a run that was interrupted goes first.
+    stopShared(stateFile);
+    std::string whyNot;
+    auto cluster = make(std::unique_ptr<PgCluster>(new PgCluster), whyNot);
+    std::ofstream out(stateFile, std::ios::trunc);
+    if (!cluster) {
+        out << "none\n" << whyNot << "\n";
+        return static_cast<bool>(out.flush());
+    }
+    try {
+        cluster->makeStableTemplate();
+    } catch (const std::exception& error) {
+        out << "none\nthe test server's stable template could not be made: " << error.what() << "\n";
+        return static_cast<bool>(out.flush());
+    }
+    out << kStateOk << "\n" << cluster->m_dir.string() << "\n" << cluster->m_binaries.string() << "\n";
+    if (!out.flush())
+        return false;
+    // Left running for the tests; stopShared() stops it.
+    cluster->m_running = false;
+    cluster->m_dir.clear();
+    return true;
+}
+
+void PgCluster::stopShared(const std::string& stateFile) {
+    std::string ignored;
+    auto cluster = attach(stateFile, ignored);
+    if (cluster)
+        cluster->m_attached = false; // stopped and removed when it goes
+    std::error_code error;
+    std::filesystem::remove(stateFile, error);
 }
 
 bool PgCluster::run(const std::string& program, const std::vector<std::string>& arguments) const {
@@ -199,11 +278,42 @@ std::string PgCluster::uri(const std::string& name, const std::string& user) con
     return "postgresql:///" + name + "?host=" + (m_dir / "socket").string() + "&user=" + user;
 }
 
+std::string PgCluster::newDatabaseName() {
+    // Several test programs share one server: the process number keeps their names apart.
+    std::string name = "test_" + std::to_string(::getpid()) + "_" + std::to_string(++m_databases);
+    m_made.push_back(name);
+    return name;
+}
+
 std::string PgCluster::createDatabase() {
-    const std::string name = "test_" + std::to_string(++m_databases);
+    const std::string name = newDatabaseName();
     Database admin(openPostgres(uri("postgres")));
     // A plain copy of the empty template is quicker than the logged one with fsync off.
     admin.exec("CREATE DATABASE " + quoteIdentifier(name) + " STRATEGY = FILE_COPY");
+    return uri(name);
+}
+
+namespace {
+constexpr const char* kStableTemplate = "stable_template";
+} // namespace
+
+void PgCluster::makeStableTemplate() {
+    {
+        Database admin(openPostgres(uri("postgres")));
+        admin.exec(std::string("CREATE DATABASE ") + kStableTemplate + " STRATEGY = FILE_COPY");
+    }
+    if (!createServerStable(uri(kStableTemplate)))
+        throw std::runtime_error("the template database already held a stable");
+    m_hasTemplate = true;
+}
+
+std::string PgCluster::createStable() {
+    if (!m_hasTemplate)
+        makeStableTemplate();
+    const std::string name = newDatabaseName();
+    Database admin(openPostgres(uri("postgres")));
+    admin.exec("CREATE DATABASE " + quoteIdentifier(name) + " TEMPLATE " + kStableTemplate +
+               " STRATEGY = FILE_COPY");
     return uri(name);
 }
 

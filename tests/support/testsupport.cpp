@@ -1,4 +1,5 @@
 #include "support/testsupport.h"
+#include "support/pgcluster.h"
 
 #include "core/clock.h"
 #include "core/nutrition/nutrients.h"
@@ -8,10 +9,11 @@
 #include "core/store/horses.h"
 #include "core/store/rations.h"
 #include "core/store/schema.h"
+#include "core/store/tables.h"
 
 #include <limits>
-
 #include <random>
+#include <stdexcept>
 
 namespace tavolin::test {
 
@@ -45,14 +47,28 @@ FixedToday::~FixedToday() {
     setToday(std::nullopt);
 }
 
-TempStore::TempStore() : m_path(m_dir.file("horse.db")) {
-    m_db = openStore(m_path);
+TempStore::TempStore(Engine engine) {
+    if (engine == Engine::Sqlite) {
+        m_location = m_dir.file("horse.db");
+    } else {
+        std::string whyNot;
+        PgCluster* cluster = PgCluster::shared(whyNot);
+        if (!cluster)
+            throw std::runtime_error(whyNot);
+        m_location = cluster->createStable();
+    }
+    m_db = openStore(m_location);
 }
 
 TempStore::~TempStore() = default;
 
 void TempStore::close() {
     m_db.reset();
+}
+
+void TempStore::reopen() {
+    m_db.reset();
+    m_db = openStore(m_location);
 }
 
 long long addHorse(Database& db, const HorseRow& horse) {
@@ -154,6 +170,29 @@ long long addFeed(Database& db, const std::string& name, int kind, double firstN
         .bind(3, firstNutrient)
         .bind(4, std::int64_t{fixed ? 1 : 0});
     return toInt(insert.runReturning());
+}
+
+void refuseWrites(Database& db, const std::string& name, const std::string& event, const std::string& table) {
+    const std::string trigger = quoteIdentifier(name);
+    if (db.dialect() == SqlDialect::Sqlite) {
+        db.exec("CREATE TRIGGER " + trigger + " BEFORE " + event + " ON " + quoteIdentifier(table) +
+                " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        return;
+    }
+    db.exec("CREATE FUNCTION " + trigger +
+            "() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'refused'; END$$");
+    db.exec("CREATE TRIGGER " + trigger + " BEFORE " + event + " ON " + quoteIdentifier(table) +
+            " FOR EACH ROW EXECUTE FUNCTION " + trigger + "()");
+}
+
+void dropRefusal(Database& db, const std::string& name, const std::string& table) {
+    const std::string trigger = quoteIdentifier(name);
+    if (db.dialect() == SqlDialect::Sqlite) {
+        db.exec("DROP TRIGGER " + trigger);
+        return;
+    }
+    db.exec("DROP TRIGGER " + trigger + " ON " + quoteIdentifier(table));
+    db.exec("DROP FUNCTION " + trigger + "()");
 }
 
 std::string horseColumn(Database& db, std::int64_t id, const char* name) {

@@ -39,19 +39,27 @@ public:
 
 Date ymd(int year, int month, int day);
 
-// A new database with the schema and the delivered catalogue, in its own temporary folder.
+enum class Engine { Sqlite, Postgres };
+
+// A new stable with the schema, the delivered catalogue and the help: a data file in its own temporary
+// folder, or a database of its own on the test server (PgCluster::shared(); check that it runs first).
 class TempStore {
 public:
-    TempStore();
+    explicit TempStore(Engine engine = Engine::Sqlite);
     ~TempStore();
     Database& db() { return *m_db; }
-    const std::string& path() const { return m_path; }
-    // Closes the connection (for tests that reopen the file).
+    // The data file's path or the server database's URI, as openStore() takes it.
+    const std::string& location() const { return m_location; }
+    // The data file (a stable on a file only).
+    const std::string& path() const { return m_location; }
+    // Closes the connection (for tests that reopen the stable).
     void close();
+    // Closes the connection and opens the stable again as the program does.
+    void reopen();
 
 private:
     TempDir m_dir;
-    std::string m_path;
+    std::string m_location;
     std::unique_ptr<Database> m_db;
 };
 
@@ -85,6 +93,11 @@ std::string rationPositions(Database& db, std::int64_t id);
 
 // One column of the horse `id` as text; "<none>" when there is no such horse.
 std::string horseColumn(Database& db, std::int64_t id, const char* name);
+
+// A trigger `name` that refuses every row `event` ("INSERT", "UPDATE" or "DELETE") would write to
+// `table`, as a write the engine fails half-way; dropRefusal() takes it away again.
+void refuseWrites(Database& db, const std::string& name, const std::string& event, const std::string& table);
+void dropRefusal(Database& db, const std::string& name, const std::string& table);
 
 // Adds a feed (not protected unless `fixed`) and returns its key.
 long long addFeed(Database& db, const std::string& name, int kind, double firstNutrient = 0.0,

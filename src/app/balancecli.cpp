@@ -70,8 +70,7 @@ int balanceRationCsv(const QString& databasePath, const QString& key, const QStr
         request.objective = chosen;
         result = balanceRation(request);
     } catch (const StoreError& error) {
-        printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1 (%2)")
-                       .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
+        printError(cannotReadMessage(databasePath, QString::fromStdString(error.what())));
         return 1;
     }
     if (chosen == BalanceObjective::LeastCost && result.objective != BalanceObjective::LeastCost)

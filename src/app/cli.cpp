@@ -53,6 +53,7 @@ constexpr std::string_view kBalanceRation = "balance-ration";
 constexpr std::string_view kCopyData = "copy-data";
 constexpr std::string_view kExportChanges = "export-changes";
 
+using tavolin::cannotReadMessage;
 using tavolin::dataFileMissing;
 using tavolin::printError;
 using tavolin::shownDatabase;
@@ -70,8 +71,7 @@ template <typename Work> int withReadOnlyDatabase(const QString& databasePath, W
         return work(*db);
     } catch (const tavolin::StoreError& error) {
         tavolin::setMessageHandler({});
-        printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
-                       .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
+        printError(cannotReadMessage(databasePath, QString::fromStdString(error.what())));
         return 1;
     }
 }
@@ -158,8 +158,7 @@ int exportHistory(const QString& databasePath, const QString& key, const QString
         }
         csv = tavolin::historyCsv(tavolin::rationHistory(*db, found.front().id));
     } catch (const tavolin::StoreError& error) {
-        printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
-                       .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
+        printError(cannotReadMessage(databasePath, QString::fromStdString(error.what())));
         return 1;
     }
     return tavolin::writeExportFile(csv, csvPath);

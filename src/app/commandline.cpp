@@ -142,6 +142,13 @@ QString shownDatabase(const QString& path) {
     return QString::fromStdString(shownLocation(path.toStdString()));
 }
 
+QString cannotReadMessage(const QString& path, const QString& cause) {
+    return QStringLiteral("%1을 읽을 수 없습니다: %2\n원인: %3")
+        .arg(isServerLocation(path.toStdString()) ? QStringLiteral("서버의 목장")
+                                                  : QStringLiteral("데이터 파일"),
+             shownDatabase(path), cause);
+}
+
 int createDataFile(const QString& path) {
     if (isServerLocation(path.toStdString()))
         return createStableOnServer(path);

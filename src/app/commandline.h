@@ -42,6 +42,9 @@ bool dataFileMissing(const QString& path);
 // `path` as messages show it: a server's address without its password.
 QString shownDatabase(const QString& path);
 
+// The message for a stable that cannot be read: the data file or the server's stable, where, and why.
+QString cannotReadMessage(const QString& path, const QString& cause);
+
 // `text` and a line break on standard error.
 void printError(const QString& text);
 

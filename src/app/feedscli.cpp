@@ -41,8 +41,7 @@ int exportFeedsCsv(const QString& databasePath, const QString& csvPath) {
         auto db = openForReading(databasePath.toStdString());
         csv = writeFeedCatalogueCsv(readFeedCatalogue(*db));
     } catch (const StoreError& error) {
-        printLine(stderr, QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
-                              .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
+        printLine(stderr, cannotReadMessage(databasePath, QString::fromStdString(error.what())));
         return 1;
     }
     return writeExportFile(csv, csvPath);

@@ -48,8 +48,7 @@ int exportStable(StableExport what, const QString& databasePath, const QString& 
         rows = computeStableOverview(*copy, today());
         catalogue = readFeedCatalogue(*copy);
     } catch (const StoreError& error) {
-        printError(QStringLiteral("데이터 파일을 읽을 수 없습니다: %1\n원인: %2")
-                       .arg(shownDatabase(databasePath), QString::fromStdString(error.what())));
+        printError(cannotReadMessage(databasePath, QString::fromStdString(error.what())));
         return 1;
     }
 

@@ -208,6 +208,9 @@ TEST_F(ServerStable, TheCommandLineMakesAndReadsAServerStableAndReportsAnUnreach
             << run.standardError.toStdString();
         EXPECT_TRUE(run.standardError.contains(QStringLiteral("데이터베이스: 목장)")));
         EXPECT_FALSE(run.standardError.contains(QStringLiteral("geheim")));
+        // A stable on a server is not called a file.
+        EXPECT_FALSE(run.standardError.contains(QStringLiteral("데이터 파일")))
+            << run.standardError.toStdString();
     }
 }
 

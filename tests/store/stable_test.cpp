@@ -1,6 +1,7 @@
 // A whole stable on both engines: made, opened and checked the same way on a data file and on a server,
 // and the catalogue's and the registry's statements giving the same answers on each.
 
+#include "core/horses/horseload.h"
 #include "core/store/catalogue.h"
 #include "core/store/database.h"
 #include "core/store/defaultcatalogue.h"
@@ -13,6 +14,8 @@
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace tavolin;
 using namespace tavolin::test;
@@ -278,6 +281,47 @@ TEST_P(StableTest, RegistryWritesRaiseTheHorsesCounterOnlyWhenSomethingChanged) 
     EXPECT_TRUE(deleteHorseRecord(db(), id));
     EXPECT_FALSE(deleteHorseRecord(db(), id));
     EXPECT_EQ(count("개체"), 0);
+}
+
+TEST_P(StableTest, AHorsesRecentWeightReadWithItsRecordIsTheOneTheWholeStableReads) {
+    // A horse's load takes its latest weighing of the last 60 days in the record's statement, picked by
+    // 측정일 as text; dates not written in full and rows that do not read must give what judging every
+    // record gives, as the whole stable's read does.
+    const Date today = ymd(2026, 12, 14);
+    const std::string infinite = server() ? "'Infinity'" : "9e999";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> weighings; // 측정일 text, 체중 literal
+        std::optional<double> expected;
+    } cases[] = {
+        {"none", {}, std::nullopt},
+        {"recent", {{"2026-10-01", "470"}, {"2026-12-04", "480"}}, 480},
+        {"only old", {{"2026-10-14", "470"}}, std::nullopt},
+        {"first day of the window", {{"2026-10-15", "471"}}, 471},
+        {"same day, the later entry", {{"2026-12-01", "481"}, {"2026-12-01", "482"}}, 482},
+        {"after today", {{"2026-12-01", "483"}, {"2026-12-15", "900"}}, 483},
+        {"day without its zero", {{"2026-12-01", "484"}, {"2026-12-3", "485"}}, 485},
+        {"month without its zero", {{"2026-11-20", "486"}, {"2026-12-01", "487"}, {"2026-9-1", "488"}}, 487},
+        {"latest does not read", {{"2026-12-01", "489"}, {"2026-12-0x", "700"}}, 489},
+        {"latest not finite", {{"2026-12-01", "490"}, {"2026-12-10", infinite}}, 490},
+    };
+    std::vector<std::pair<std::int64_t, std::optional<double>>> horses;
+    for (const auto& c : cases) {
+        const std::int64_t id = addHorse(c.name, "");
+        for (const auto& [date, weight] : c.weighings)
+            db().exec("INSERT INTO \"체중기록\" (\"개체\", \"측정일\", \"체중\") VALUES (" +
+                      std::to_string(id) + ", '" + date + "', " + weight + ")");
+        horses.emplace_back(id, c.expected);
+    }
+    std::map<std::int64_t, std::optional<double>> wholeStable;
+    forEachHorse(db(), today, [&](LoadedHorse&& horse) { wholeStable[horse.id] = horse.recentWeightKg; });
+    for (std::size_t i = 0; i < horses.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto loaded = loadHorse(db(), horses[i].first, today);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->recentWeightKg, horses[i].second);
+        EXPECT_EQ(wholeStable[horses[i].first], horses[i].second);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StableTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),

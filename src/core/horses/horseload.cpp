@@ -7,6 +7,8 @@
 #include "core/nutrition/stagepanel.h"
 #include "core/text.h"
 
+#include <cmath>
+
 namespace tavolin {
 
 namespace {
@@ -73,7 +75,19 @@ LoadedHorse readHorseRow(const HorseRecord& row, const Date& today) {
     return horse;
 }
 
-void addRecentWeight(Database& db, LoadedHorse& horse, const Date& today) {
+// The recent weight from the weighing read with the record. The statement picks the latest 측정일 as text,
+// which is the latest date when every date of the horse is written in full and the picked one reads;
+// otherwise its records are read and judged one by one, as the whole stable's are.
+void addRecentWeight(Database& db, const HorseRecord& row, LoadedHorse& horse, const Date& today) {
+    if (row.oddWeighingDates == 0) {
+        if (isNull(row.weighedOn))
+            return;
+        const double weight = toDouble(row.weighedKg);
+        if (parseIsoDate(toText(row.weighedOn)) && std::isfinite(weight)) {
+            horse.recentWeightKg = weight;
+            return;
+        }
+    }
     if (const auto record = recentWeightRecord(db, horse.id, today))
         horse.recentWeightKg = record->weightKg;
 }
@@ -88,11 +102,12 @@ int levelOnLoad(int stage, long ageMonths, std::optional<int> savedLevel) {
 }
 
 std::optional<LoadedHorse> loadHorse(Database& db, std::int64_t id, const Date& today) {
-    const auto row = readHorseRecord(db, id);
+    const auto row = readHorseRecord(
+        db, id, WeighingWindow{formatIsoDate(recentWeightSince(today)), formatIsoDate(today)});
     if (!row)
         return std::nullopt;
     LoadedHorse horse = readHorseRow(*row, today);
-    addRecentWeight(db, horse, today);
+    addRecentWeight(db, *row, horse, today);
     return horse;
 }
 

@@ -109,15 +109,15 @@ MeasuredDateReading readMeasuredDate(std::string_view text, const Date& today) {
 
 namespace {
 
-Date recentSince(const Date& today) {
-    return std::chrono::sys_days(today) - std::chrono::days(kRecentWeightDays);
-}
-
 bool isRecent(const Date& date, const Date& today) {
-    return date >= recentSince(today) && date <= today;
+    return date >= recentWeightSince(today) && date <= today;
 }
 
 } // namespace
+
+Date recentWeightSince(const Date& today) {
+    return std::chrono::sys_days(today) - std::chrono::days(kRecentWeightDays);
+}
 
 std::optional<WeightRecord> recentWeightRecord(Database& db, std::int64_t horseId, const Date& today) {
     std::optional<WeightRecord> recent;
@@ -130,7 +130,7 @@ std::optional<WeightRecord> recentWeightRecord(Database& db, std::int64_t horseI
 std::unordered_map<std::int64_t, double> recentWeights(Database& db, const Date& today) {
     // The records weightRecords keeps, in its order: the last recent one of each horse stays.
     std::unordered_map<std::int64_t, double> weights;
-    forEachWeighingSince(db, static_cast<int>(recentSince(today).year()),
+    forEachWeighingSince(db, static_cast<int>(recentWeightSince(today).year()),
                          [&](const StoredWeighing& weighing) {
                              const auto date = parseIsoDate(weighing.date);
                              if (date && std::isfinite(weighing.weightKg) && isRecent(*date, today))

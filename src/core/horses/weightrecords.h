@@ -58,6 +58,8 @@ MeasuredDateReading readMeasuredDate(std::string_view text, const Date& today);
 // How long a weighing stands for a growing horse's current weight: it gains up to about a kilogram a day,
 // so an older record no longer tells its weight and the growth curve is used instead (a stated choice).
 inline constexpr int kRecentWeightDays = 60;
+// The first day of the kRecentWeightDays before `today`.
+Date recentWeightSince(const Date& today);
 // The latest record of the horse dated within kRecentWeightDays before `today`; empty when there is none.
 std::optional<WeightRecord> recentWeightRecord(Database& db, std::int64_t horseId, const Date& today);
 

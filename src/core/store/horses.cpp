@@ -76,21 +76,44 @@ std::string matchingSql(const std::string& digitsOnly) {
 
 } // namespace
 
-std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id) {
-    // One statement, the ration joined beside the record: on a server every statement is a round trip.
-    static const auto sqlFor = [](SqlDialect dialect) {
+std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id,
+                                           const std::optional<WeighingWindow>& window) {
+    // One statement, the ration (and the latest weighing) joined beside the record: on a server every
+    // statement is a round trip.
+    static const auto sqlFor = [](SqlDialect dialect, bool weighing) {
+        std::string columns = ", " + savedRationColumn(dialect);
+        if (weighing) {
+            const std::string latest =
+                " FROM \"체중기록\" WHERE \"체중기록\".\"개체\" = \"개체\".\"번호\" AND "
+                "\"측정일\" BETWEEN ?2 AND ?3 ORDER BY \"측정일\" DESC, \"번호\" DESC LIMIT 1)";
+            columns +=
+                ", (SELECT \"측정일\"" + latest + ", (SELECT \"체중\"" + latest +
+                ", (SELECT count(*) FROM \"체중기록\" WHERE \"체중기록\".\"개체\" = \"개체\".\"번호\" AND "
+                "length(\"측정일\") <> 10)";
+        }
         std::string sql(kHorseColumns);
-        sql.insert(sql.rfind(" FROM "), ", " + savedRationColumn(dialect));
+        sql.insert(sql.rfind(" FROM "), columns);
         return sql + " WHERE \"번호\" = ?1";
     };
-    static const std::string sqlite = sqlFor(SqlDialect::Sqlite);
-    static const std::string server = sqlFor(SqlDialect::Postgres);
-    Statement select = db.prepare(db.dialect() == SqlDialect::Sqlite ? sqlite : server);
+    static const std::string sqlite = sqlFor(SqlDialect::Sqlite, false);
+    static const std::string server = sqlFor(SqlDialect::Postgres, false);
+    static const std::string sqliteWeighed = sqlFor(SqlDialect::Sqlite, true);
+    static const std::string serverWeighed = sqlFor(SqlDialect::Postgres, true);
+    const bool onFile = db.dialect() == SqlDialect::Sqlite;
+    Statement select =
+        db.prepare(window ? (onFile ? sqliteWeighed : serverWeighed) : (onFile ? sqlite : server));
     select.bind(1, id);
+    if (window)
+        select.bind(2, window->from).bind(3, window->to);
     if (!select.step())
         return std::nullopt;
     HorseRecord horse = horseRecord(select);
     horse.savedRation = toText(select.column(19));
+    if (window) {
+        horse.weighedOn = select.column(20);
+        horse.weighedKg = select.column(21);
+        horse.oddWeighingDates = toInt(select.column(22));
+    }
     return horse;
 }
 

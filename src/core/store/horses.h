@@ -36,14 +36,28 @@ struct HorseRecord {
     Value savedLevel;        // 사양수준
     Value stall;             // 마방
     std::string savedRation; // the saved ration text (savedRationColumn); "" when none
+    // Read only with a WeighingWindow: the horse's latest 체중기록 row whose 측정일 lies in the window
+    // (측정일 and 체중 as stored, NULL when none), and how many of its rows hold a 측정일 that is not ten
+    // characters, whose order as text is not the order of their dates.
+    Value weighedOn;
+    Value weighedKg;
+    std::int64_t oddWeighingDates = 0;
     // The counters of the record's writes (버전: the fields, 사양버전: the saved ration), for a save to
     // tell whether another program wrote the horse since it was read (versions.h).
     std::int64_t version = 0;
     std::int64_t rationVersion = 0;
 };
 
-// Reads the record `id`; empty when there is none. Throws StoreError.
-std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id);
+// The dates, as ISO texts, of the weighings read with a horse's record (both ends included).
+struct WeighingWindow {
+    std::string from;
+    std::string to;
+};
+
+// Reads the record `id`; empty when there is none. With `window`, the record's latest weighing in it comes
+// with the same statement: on a server every statement is a round trip. Throws StoreError.
+std::optional<HorseRecord> readHorseRecord(Database& db, std::int64_t id,
+                                           const std::optional<WeighingWindow>& window = std::nullopt);
 // Every record of 개체 in table order, read with one statement and handed to `visit` as soon as it is
 // read. Throws StoreError.
 void forEachHorseRecord(Database& db, const std::function<void(HorseRecord&&)>& visit);

@@ -24,6 +24,11 @@ namespace tavolin {
 
 namespace {
 
+// What the messages call the place of the stable.
+const char* stableNoun(const Database& db) {
+    return db.dialect() == SqlDialect::Postgres ? "서버의 목장" : "데이터 파일";
+}
+
 bool hasColumn(Database& db, const char* table, std::string_view column) {
     for (const auto& name : tableColumns(db, table))
         if (sameColumnName(name, column))
@@ -319,7 +324,7 @@ bool holdsStable(Database& db) {
 void migrate(Database& db, MigrationReport* report) {
     const int version = storedSchemaVersion(db);
     if (version > kSchemaVersion)
-        throw StoreError("이 프로그램보다 새로운 버전에서 만든 데이터 파일입니다.");
+        throw StoreError(std::string("이 프로그램보다 새로운 버전에서 만든 ") + stableNoun(db) + "입니다.");
     if (version == kSchemaVersion)
         return;
     Transaction transaction(db);
@@ -396,7 +401,7 @@ void requireLayout(Database& db, int version) {
             continue;
         const auto present = tableColumns(db, table.name);
         if (present.empty())
-            throw StoreError(std::string("데이터 파일에 '") + table.name + "' 표가 없습니다.");
+            throw StoreError(std::string(stableNoun(db)) + "에 '" + table.name + "' 표가 없습니다.");
         for (const auto& column : table.columns) {
             if (column.since > version)
                 continue;
@@ -404,7 +409,7 @@ void requireLayout(Database& db, int version) {
             for (const auto& name : present)
                 found = found || sameColumnName(name, column.name);
             if (!found)
-                throw StoreError(std::string("데이터 파일의 '") + table.name + "' 표에 '" +
+                throw StoreError(std::string(stableNoun(db)) + "의 '" + table.name + "' 표에 '" +
                                  std::string(column.name) + "' 열이 없습니다.");
         }
     }

@@ -611,10 +611,10 @@ TEST(Migration, EveryEarlierVersionGainsAnEmptyChangeLogThatLogsTheNextWrite) {
                                    path, std::filesystem::copy_options::overwrite_existing);
         {
             auto db = openStore(path);
-            EXPECT_EQ(storedSchemaVersion(*db), 6);
+            EXPECT_EQ(storedSchemaVersion(*db), kSchemaVersion);
             Statement user = db->prepare("PRAGMA user_version");
             ASSERT_TRUE(user.step());
-            EXPECT_EQ(toInt(user.column(0)), 6);
+            EXPECT_EQ(toInt(user.column(0)), kSchemaVersion);
             EXPECT_TRUE(readChangeLog(*db).empty());
             EXPECT_EQ(triggers(*db), freshTriggers);
 

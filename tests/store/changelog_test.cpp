@@ -322,6 +322,55 @@ TEST_P(ChangeLogTest, AnEditorIsLoggedUnderItsLoginAndCannotWriteTheLog) {
         }
     }
     EXPECT_EQ(readChangeLog(db()).size(), 1u);
+
+    // Tables of the editor's own under the log's names: the session's temporary tables are searched
+    // first unless a function says otherwise. The log still gets its row, and a ration state planted
+    // for the log to take as "before" is refused with the write.
+    run("GRANT SELECT, INSERT, UPDATE, DELETE ON \"사양구성\" TO editor");
+    const std::int64_t oats = insertReturningKey("INSERT INTO \"사료\" (\"사료명\") VALUES ('귀리')");
+    editor.exec("CREATE TEMPORARY TABLE \"변경기록\" (LIKE public.\"변경기록\" INCLUDING ALL)");
+    const std::size_t logged = readChangeLog(db()).size();
+    editor.exec("UPDATE \"개체\" SET \"마명\" = '바람2'");
+    EXPECT_EQ(readChangeLog(db()).size(), logged + 1) << "the log row went into the editor's table";
+    editor.exec("CREATE TEMPORARY TABLE \"사양변경\" (\"개체\" bigint PRIMARY KEY, \"이전\" text NOT NULL, "
+                "\"기록\" bigint)");
+    editor.exec("INSERT INTO \"사양변경\" SELECT \"번호\", '거짓 사료 9', NULL FROM \"개체\"");
+    try {
+        editor.exec("INSERT INTO \"사양구성\" (\"개체\", \"사료\", \"순서\", \"투입량\") SELECT \"번호\", " +
+                    std::to_string(oats) + ", 0, '2' FROM \"개체\"");
+        ADD_FAILURE() << "a ration was written against a planted state";
+    } catch (const StoreError&) {
+    }
+    EXPECT_EQ(readChangeLog(db()).size(), logged + 1);
+}
+
+// A transaction that writes the rations of many horses (a feed deleted from every ration, a stable copied
+// onto the server) keeps no state per horse in the session, whose settings the server sorts at each new
+// one: the last ration of a thousand horses is as quick to log as the first.
+TEST_P(ChangeLogTest, ManyHorsesRationsInOneTransactionAreLoggedWithoutAStatePerHorseInTheSession) {
+    const std::int64_t oats = insertReturningKey("INSERT INTO \"사료\" (\"사료명\") VALUES ('귀리')");
+    {
+        Transaction transaction(db());
+        for (int i = 0; i < 1000; ++i) {
+            const std::int64_t horse =
+                insertReturningKey("INSERT INTO \"개체\" (\"마명\", \"생년월일\") VALUES ('말" +
+                                   std::to_string(i) + "', '2019-01-01')");
+            ASSERT_TRUE(writeSavedRation(db(), horse, std::to_string(oats) + "/2;"));
+        }
+        transaction.commit();
+    }
+    std::size_t rations = 0;
+    for (const auto& row : log())
+        rations += row.target == "사양구성" && row.text == "사양: (없음) → 귀리 2";
+    EXPECT_EQ(rations, 1000u);
+    if (!onFile()) {
+        // A setting made for a horse stays defined in the session after its transaction, reading ''.
+        Statement settings =
+            db().prepare("SELECT count(*) FROM \"개체\" WHERE current_setting('tavolin.ration_' || \"번호\", "
+                         "true) IS NOT NULL");
+        ASSERT_TRUE(settings.step());
+        EXPECT_EQ(toInt(settings.column(0)), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ChangeLogTest, bothEngines(), engineName);

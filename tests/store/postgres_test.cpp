@@ -1,8 +1,11 @@
 // What only the server engine does: types by the server's column types, read-only sessions and logins,
 // connection failures, the SQLSTATE carried in a StoreError.
 
+#include "core/store/changelog.h"
 #include "core/store/database.h"
+#include "core/store/horses.h"
 #include "core/store/postgres.h"
+#include "core/store/rations.h"
 #include "core/store/schema.h"
 #include "core/store/tables.h"
 #include "support/pgcluster.h"
@@ -273,4 +276,62 @@ TEST_F(PostgresTest, AReadersLoginOpensTheStableOnlyWhenReadingIsAllowedAndOnlyA
         EXPECT_FALSE(error.permissionDenied());
     }
     EXPECT_EQ(storedSchemaVersion(*m_db), kSchemaVersion - 1);
+}
+
+// A server stable made by the release before layout 7 (tests/fixtures/server-version6.sql): opened by this
+// release, its ration log's functions are made again, keeping every row; a ration save is then logged as
+// before, with no per-horse state left in the session.
+TEST(ServerMigration, AStableOfLayout6GainsTheNewRationLogAndKeepsEverything) {
+    std::string whyNot;
+    PgCluster* cluster = PgCluster::shared(whyNot);
+    if (!cluster)
+        GTEST_SKIP() << whyNot;
+    const std::string uri = cluster->createDatabase();
+    ASSERT_TRUE(cluster->runSqlFile(uri, std::string(TAVOLIN_FIXTURES) + "/server-version6.sql"));
+    const auto function = [](Database& db, const char* name) {
+        Statement select = db.prepare("SELECT prosrc, array_to_string(proconfig, ';') FROM pg_proc WHERE "
+                                      "proname = ?1");
+        select.bind(1, std::string(name));
+        EXPECT_TRUE(select.step()) << name;
+        return std::pair{toText(select.column(0)), toText(select.column(1))};
+    };
+    std::vector<ChangeRecord> logged;
+    {
+        Database before(openPostgres(uri));
+        ASSERT_EQ(storedSchemaVersion(before), 6);
+        logged = readChangeLog(before);
+        EXPECT_NE(function(before, "변경기록_사양구성_전").first.find("set_config"), std::string::npos);
+    }
+    auto db = openStore(uri);
+    EXPECT_EQ(storedSchemaVersion(*db), kSchemaVersion);
+    EXPECT_EQ(readChangeLog(*db), logged);
+    for (const char* name : {"변경기록_사양구성_전", "변경기록_사양구성", "변경기록_개체", "변경기록_사료",
+                             "변경기록_체중기록"}) {
+        SCOPED_TRACE(name);
+        const auto [body, settings] = function(*db, name);
+        EXPECT_EQ(body.find("set_config"), std::string::npos);
+        EXPECT_EQ(settings, "search_path=public, pg_temp");
+    }
+
+    Statement fed =
+        db->prepare("SELECT \"개체\", count(*) FROM \"사양구성\" GROUP BY \"개체\" ORDER BY \"개체\"");
+    ASSERT_TRUE(fed.step());
+    const std::int64_t horse = toInt(fed.column(0));
+    fed.reset();
+    const std::string before = readHorseRecord(*db, horse)->savedRation;
+    ASSERT_FALSE(before.empty());
+    {
+        Transaction transaction(*db);
+        ASSERT_TRUE(writeSavedRation(*db, horse, before.substr(0, before.find(';') + 1)));
+        transaction.commit();
+    }
+    const auto stamp = readLastChange(*db, "사양구성", horse);
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->text.rfind("사양: ", 0), 0u) << stamp->text;
+    EXPECT_EQ(readChangeLog(*db).size(), logged.size() + 1);
+    Statement settings = db->prepare(
+        "SELECT count(*) WHERE current_setting('tavolin.ration_' || CAST(?1 AS text), true) IS NOT NULL");
+    settings.bind(1, std::to_string(horse));
+    ASSERT_TRUE(settings.step());
+    EXPECT_EQ(toInt(settings.column(0)), 0) << "a setting was made for the horse in the session";
 }

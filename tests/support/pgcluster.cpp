@@ -193,6 +193,10 @@ void PgCluster::stopShared(const std::string& stateFile) {
     std::filesystem::remove(stateFile, error);
 }
 
+bool PgCluster::runSqlFile(const std::string& uri, const std::string& file) const {
+    return run("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", uri, "-f", file});
+}
+
 bool PgCluster::run(const std::string& program, const std::vector<std::string>& arguments) const {
     std::vector<std::string> command;
     // The server refuses to run as root: as root, its programs run as the postgres user.

@@ -50,6 +50,9 @@ public:
     std::string createStable();
     // The connection URI of database `name` on this server, as `user`.
     std::string uri(const std::string& name, const std::string& user = "postgres") const;
+    // Runs the SQL file `file` (a pg_dump, say) with psql on the database `uri`, stopping at the first
+    // error; false when it failed.
+    bool runSqlFile(const std::string& uri, const std::string& file) const;
 
     // Stops the server at once, as a crash or a pulled cable would (pg_ctl stop -m immediate): open
     // transactions are lost, sessions end without a goodbye. Its data stays for startServer().

@@ -188,8 +188,9 @@ std::vector<std::string> sqliteTriggers() {
 
 // The log is written with the rights of the functions' owner (who made the stable), so that a login that
 // may edit the stable needs no right to write the log, and cannot alter it; session_user still names the
-// login. The search path is fixed so that no table of the login's own can stand in for the log.
-constexpr std::string_view kDefiner = "SECURITY DEFINER SET search_path = public";
+// login. The search path is fixed so that no table of the login's own can stand in for the log: the
+// session's temporary tables, searched first unless named, come last.
+constexpr std::string_view kDefiner = "SECURITY DEFINER SET search_path = public, pg_temp";
 
 // The tables a server announces writes of, with the column that names what changed.
 const std::array<std::pair<const char*, const char*>, 4>& noticeKeys() {
@@ -199,8 +200,8 @@ const std::array<std::pair<const char*, const char*>, 4>& noticeKeys() {
 }
 
 // A server: one function per table, run by one trigger for additions and deletions and one for changes (its
-// WHEN leaves out writes that change nothing). A ration is logged as in a file, the values kept until the
-// transaction ends with set_config(…, true), which a rolled-back savepoint undoes with its rows.
+// WHEN leaves out writes that change nothing). A ration is logged as in a file, one row per horse and
+// transaction.
 std::vector<std::string> postgresTriggers() {
     const Dialect dialect{false};
     std::vector<std::string> sql;
@@ -224,16 +225,25 @@ std::vector<std::string> postgresTriggers() {
                       function + "()");
     }
     const std::string horse = "(CASE WHEN TG_OP = 'DELETE' THEN OLD.\"개체\" ELSE NEW.\"개체\" END)";
+    // Each horse's ration as it was before the transaction first wrote it, and its log row, are kept in a
+    // temporary table of the session, emptied at commit; a rolled-back savepoint takes its rows with it.
+    // The table is the log owner's: one a login made itself under that name could put words in the log.
     sql.push_back("CREATE OR REPLACE FUNCTION \"변경기록_사양구성_전\"() RETURNS trigger LANGUAGE plpgsql " +
                   std::string(kDefiner) +
                   " AS "
                   "$body$ DECLARE horse bigint := " +
                   horse +
-                  "; BEGIN "
-                  "IF coalesce(current_setting('tavolin.ration_' || horse, true), '') = '' THEN "
-                  "PERFORM set_config('tavolin.ration_' || horse, " +
+                  "; kept regclass := to_regclass('pg_temp.\"사양변경\"'); BEGIN "
+                  "IF kept IS NULL THEN "
+                  "CREATE TEMPORARY TABLE \"사양변경\" (\"개체\" bigint PRIMARY KEY, \"이전\" text NOT NULL, "
+                  "\"기록\" bigint) ON COMMIT DELETE ROWS; "
+                  "ELSIF (SELECT relowner FROM pg_catalog.pg_class WHERE oid = kept) <> "
+                  "(SELECT oid FROM pg_catalog.pg_roles WHERE rolname = current_user) THEN "
+                  "RAISE EXCEPTION 'pg_temp.\"사양변경\" is not the change log''s own'; END IF; "
+                  "IF NOT EXISTS (SELECT 1 FROM pg_temp.\"사양변경\" WHERE \"개체\" = horse) THEN "
+                  "INSERT INTO pg_temp.\"사양변경\" (\"개체\", \"이전\") VALUES (horse, " +
                   rationText(dialect, "horse") +
-                  ", true); END IF; "
+                  "); END IF; "
                   "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $body$");
     sql.push_back(
         "CREATE OR REPLACE FUNCTION \"변경기록_사양구성\"() RETURNS trigger LANGUAGE plpgsql " +
@@ -241,12 +251,10 @@ std::vector<std::string> postgresTriggers() {
         " AS $body$ "
         "DECLARE "
         "horse bigint := " +
-        horse +
-        "; before_text text := current_setting('tavolin.ration_' || horse, true); "
-        "after_text text := " +
-        rationText(dialect, "horse") +
-        "; logged bigint := nullif(current_setting('tavolin.ration_log_' || horse, true), '')::bigint; "
-        "BEGIN "
+        horse + "; before_text text; logged bigint; after_text text := " + rationText(dialect, "horse") +
+        "; BEGIN "
+        "SELECT \"이전\", \"기록\" INTO before_text, logged FROM pg_temp.\"사양변경\" WHERE \"개체\" = "
+        "horse; "
         "IF before_text = after_text THEN DELETE FROM \"변경기록\" WHERE \"번호\" = logged; RETURN NULL; END "
         "IF; "
         "UPDATE \"변경기록\" SET \"내용\" = '사양: ' || before_text || ' → ' || after_text "
@@ -254,7 +262,7 @@ std::vector<std::string> postgresTriggers() {
         "IF NOT FOUND THEN " +
         logInsert(dialect, "사양구성", "horse::text", "'사양: ' || before_text || ' → ' || after_text") +
         " RETURNING \"번호\" INTO logged; "
-        "PERFORM set_config('tavolin.ration_log_' || horse, logged::text, true); END IF; "
+        "UPDATE pg_temp.\"사양변경\" SET \"기록\" = logged WHERE \"개체\" = horse; END IF; "
         "RETURN NULL; END $body$");
     // The announcement of every row written, at commit; a write of the same row twice in one transaction is
     // announced once (the server folds equal payloads).

@@ -59,6 +59,7 @@ struct ChangeRecord {
     std::string target;
     std::string key;
     std::string text;
+    bool operator==(const ChangeRecord&) const = default;
 };
 
 // Every log row, oldest first. Throws StoreError.

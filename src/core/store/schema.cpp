@@ -361,6 +361,11 @@ void migrate(Database& db, MigrationReport* report) {
         createTablesOf(db, 6);
         createChangeLogTriggers(db);
     }
+    // A server's ration log kept its state in settings, one pair per horse written, which the server
+    // sorts each time one is added, and its functions searched the session's temporary tables first: the
+    // triggers are made again. A file's stay as they are.
+    if (version == 6 && db.dialect() == SqlDialect::Postgres)
+        createChangeLogTriggers(db);
     if (db.dialect() == SqlDialect::Postgres)
         grantStableRoles(db, false);
     setSchemaVersion(db, kSchemaVersion);

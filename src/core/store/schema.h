@@ -12,7 +12,7 @@ class Database;
 
 // Version of the layout, kept in the table 스키마 (and, in a data file, in step in PRAGMA user_version,
 // which is where versions before 5 kept it); openStore() migrates older files.
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 7;
 
 // What a migration could not carry over, for the user to hear once.
 struct MigrationReport {

@@ -91,7 +91,7 @@ TEST_F(ServerNotices, EveryCommittedWriteOfAnotherConnectionIsAnnouncedWithItsTa
         {"ration",
          [&](Database& db) { ASSERT_TRUE(saveRation(db, horse, std::to_string(feed) + "/3;")); },
          {"사양구성", horse}},
-        {"feed price", [&](Database& db) { setFeedRecordPrices(db, {feed}, 420.0); }, {"사료", feed}},
+        {"feed price", [&](Database& db) { setFeedRecordPrices(db, {feed}, 420.0); }, {"사료", 0}},
         {"weight",
          [&](Database& db) {
              addWeightRecord(db, horse, {0, ymd(2024, 5, 1), 480.0}, true);
@@ -111,6 +111,21 @@ TEST_F(ServerNotices, EveryCommittedWriteOfAnotherConnectionIsAnnouncedWithItsTa
         for (const ChangeNotice& notice : notices)
             EXPECT_FALSE(notice.ownSession);
     }
+}
+
+// An import writes thousands of feeds in one transaction: the listeners hear of it once.
+TEST_F(ServerNotices, ManyFeedsWrittenInOneTransactionAreOneNotice) {
+    Database& other = *m_writer;
+    {
+        Transaction transaction(other);
+        for (int i = 0; i < 2000; ++i)
+            other.exec("INSERT INTO \"사료\" (\"사료명\") VALUES ('가져온 사료 " + std::to_string(i) + "')");
+        other.exec("UPDATE \"사료\" SET \"단가\" = 100");
+        transaction.commit();
+    }
+    const std::vector<ChangeNotice> notices =
+        noticesWithin(*m_listener, 2, nullptr, std::chrono::milliseconds(500));
+    EXPECT_EQ(notices, (std::vector<ChangeNotice>{{"사료", 0, other.sessionId(), false}}));
 }
 
 TEST_F(ServerNotices, OnlyCommittedWritesAreAnnouncedAndTheProgramsOwnAreMarked) {

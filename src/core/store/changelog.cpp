@@ -192,10 +192,12 @@ std::vector<std::string> sqliteTriggers() {
 // session's temporary tables, searched first unless named, come last.
 constexpr std::string_view kDefiner = "SECURITY DEFINER SET search_path = public, pg_temp";
 
-// The tables a server announces writes of, with the column that names what changed.
+// The tables a server announces writes of, with the column that names what changed. A feed's notice names
+// none: the windows read the catalogue again whichever feed it was, and the server folds the equal notices
+// of a transaction into one, so that an import of thousands of feeds is one notice, not thousands.
 const std::array<std::pair<const char*, const char*>, 4>& noticeKeys() {
     static const std::array<std::pair<const char*, const char*>, 4> keys{
-        {{"개체", "번호"}, {"사료", "번호"}, {"사양구성", "개체"}, {"체중기록", "개체"}}};
+        {{"개체", "번호"}, {"사료", ""}, {"사양구성", "개체"}, {"체중기록", "개체"}}};
     return keys;
 }
 
@@ -269,8 +271,9 @@ std::vector<std::string> postgresTriggers() {
     sql.push_back("CREATE OR REPLACE FUNCTION \"변경알림\"() RETURNS trigger LANGUAGE plpgsql AS $body$ "
                   "BEGIN PERFORM pg_notify(" +
                   literal(kChangeNoticeChannel) +
-                  ", TG_TABLE_NAME || ' ' || (to_jsonb(CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END) "
-                  "->> TG_ARGV[0])); RETURN NULL; END $body$");
+                  ", TG_TABLE_NAME || ' ' || CASE WHEN TG_ARGV[0] = '' THEN '0' ELSE "
+                  "to_jsonb(CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END) ->> TG_ARGV[0] END); "
+                  "RETURN NULL; END $body$");
     for (const auto& [table, key] : noticeKeys())
         sql.push_back("CREATE TRIGGER " + triggerName(table, "알림") +
                       " AFTER INSERT OR UPDATE OR DELETE ON " + quote(table) +

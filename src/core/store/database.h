@@ -45,7 +45,8 @@ private:
 class Statement;
 
 // Another connection's committed write, as a server announces it: the table written ("개체", "사료",
-// "사양구성", "체중기록") and the key of what changed (for 사양구성 and 체중기록 the horse's 번호).
+// "사양구성", "체중기록") and the key of what changed (for 사양구성 and 체중기록 the horse's 번호; for 사료
+// 0, any feed).
 struct ChangeNotice {
     std::string table;
     std::int64_t key = 0;

@@ -28,20 +28,28 @@ QLineEdit* amountSlot(QWidget* window, int index) {
     return child<QLineEdit>(window, QStringLiteral("투입량_%1").arg(index));
 }
 
-} // namespace
-
-TEST(ServerLossWindow, ARationSavedWhileTheServerIsDownStaysOnScreenAndIsSavedOnceTheServerIsBack) {
-    std::string whyNot;
-    const std::unique_ptr<PgCluster> cluster = PgCluster::startOwn(whyNot);
-    if (!cluster)
-        GTEST_SKIP() << whyNot;
-    const std::string uri = cluster->createDatabase();
-    ASSERT_TRUE(createServerStable(uri));
-    std::int64_t id = 0;
-    {
+// A stable on a server of the test's own, holding one horse "한라" with a ration.
+class ServerLossWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string whyNot;
+        cluster = PgCluster::startOwn(whyNot);
+        if (!cluster)
+            GTEST_SKIP() << whyNot;
+        uri = cluster->createDatabase();
+        ASSERT_TRUE(createServerStable(uri));
         Database db(openPostgres(uri));
         id = addHorse(db, {.name = "한라", .number = "0041", .ageMonths = 60, .ration = "0/5;2/1.5;"});
     }
+
+    std::unique_ptr<PgCluster> cluster;
+    std::string uri;
+    std::int64_t id = 0;
+};
+
+} // namespace
+
+TEST_F(ServerLossWindow, ARationSavedWhileTheServerIsDownStaysOnScreenAndIsSavedOnceTheServerIsBack) {
     MessageCapture messages;
     QuestionAnswerer answers({}, Answer::Yes);
     MainWindow window(QString::fromStdString(uri));
@@ -82,18 +90,7 @@ TEST(ServerLossWindow, ARationSavedWhileTheServerIsDownStaysOnScreenAndIsSavedOn
     EXPECT_EQ(toInt(history.column(0)), 1) << "the failed save left no history row";
 }
 
-TEST(ServerLossWindow, OthersWritesShowAgainOnceTheServerIsBackIncludingThoseMadeBeforeListeningResumed) {
-    std::string whyNot;
-    const std::unique_ptr<PgCluster> cluster = PgCluster::startOwn(whyNot);
-    if (!cluster)
-        GTEST_SKIP() << whyNot;
-    const std::string uri = cluster->createDatabase();
-    ASSERT_TRUE(createServerStable(uri));
-    std::int64_t id = 0;
-    {
-        Database db(openPostgres(uri));
-        id = addHorse(db, {.name = "한라", .number = "0041", .ageMonths = 60});
-    }
+TEST_F(ServerLossWindow, OthersWritesShowAgainOnceTheServerIsBackIncludingThoseMadeBeforeListeningResumed) {
     MessageCapture messages;
     MainWindow window(QString::fromStdString(uri));
     ASSERT_FALSE(window.startupFailed()) << messages.last().toStdString();

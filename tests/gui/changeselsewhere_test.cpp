@@ -150,7 +150,10 @@ TEST_F(ChangesElsewhere, AFeedInTheEditorComesBackAsStoredUnlessItsBoxesWereEdit
     const long long key = addFeed(*m_other, "시험 귀리", 0, 10.0);
     m_window->showWindow(MainWindow::Window::Feed);
     QWidget* feeds = window(MainWindow::Window::Feed);
-    child<QLineEdit>(feeds, QStringLiteral("Text1"))->setText(QStringLiteral("시험 귀리"));
+    // Typed, as a user looks a feed up (keyClicks takes only ASCII).
+    auto* search = child<QLineEdit>(feeds, QStringLiteral("Text1"));
+    search->setText(QStringLiteral("시험 귀리"));
+    search->setModified(true);
     child<QPushButton>(feeds, QStringLiteral("검색"))->click();
     auto* energy = child<QLineEdit>(feeds, QStringLiteral("Text3_0"));
     auto* status = child<QLabel>(feeds, QStringLiteral("상태표시"));

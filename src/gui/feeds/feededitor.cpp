@@ -267,12 +267,14 @@ void FeedEditor::showFeed(const FeedRecord& feed, const QString& name) {
     m_loadedKind = kindOptionForLabel(feedKindLabel(feed.kindCode()));
     chooseKind(m_loadedKind);
     m_name->setText(name);
+    // What was typed to look it up is the feed shown; typing again after this is an edit.
+    m_search->setModified(false);
 }
 
 bool FeedEditor::editedSinceShown() const {
     // setText clears a box's modified flag; only typing sets it.
     const auto typed = [](const QLineEdit* box) { return box->isModified(); };
-    return m_name->isModified() || chosenKind() != m_loadedKind ||
+    return m_search->isModified() || m_name->isModified() || chosenKind() != m_loadedKind ||
            std::any_of(m_nutrients.begin(), m_nutrients.end(), typed) ||
            std::any_of(m_added.begin(), m_added.end(), typed);
 }

@@ -53,7 +53,8 @@ public:
     std::optional<LoadedFeed> loadedFeed(std::string_view key) const;
     // The record the last look-up showed, whatever the search box holds now.
     std::optional<LoadedFeed> shownFeed() const { return m_loadedFeed; }
-    // Whether a box or the kind was changed by hand since the last look-up showed its feed.
+    // Whether a box (the search box too) or the kind was changed by hand since the last look-up showed
+    // its feed.
     bool editedSinceShown() const;
 
     // The editor read for writing; `keepLoaded` keeps the look-up's stored value in every nutrient box

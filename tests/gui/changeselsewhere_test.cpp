@@ -178,6 +178,7 @@ TEST_F(ChangesElsewhere, AFeedInTheEditorComesBackAsStoredUnlessItsBoxesWereEdit
     EXPECT_EQ(status->text(),
               QStringLiteral("다른 곳에서 이 사료가 바뀌었습니다. 수정하면 확인을 묻습니다."));
     EXPECT_EQ(energy->text(), QStringLiteral("13"));
+    saveScreenshot(m_window.get(), QStringLiteral("feed-changed-elsewhere"));
 
     // Shown again untouched, then deleted elsewhere: the editor empties and says why.
     child<QPushButton>(feeds, QStringLiteral("검색"))->click();

@@ -137,7 +137,8 @@ TEST(RationConflictWindow, ASaveOverAnotherProgramsSaveAsksAndEachAnswerDoesWhat
                 .arg(QRegularExpression::escape(QString::fromLocal8Bit(getpwuid(geteuid())->pw_name))));
         EXPECT_TRUE(question.contains(savedBy)) << question.toStdString();
         // Side by side per feed, theirs then mine, the differing feed marked.
-        EXPECT_TRUE(question.contains(QStringLiteral("≠ 알팔파 건초: 9 kg / 8 kg"))) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("≠ 알팔파 건초: 9 kg / 8 kg")))
+            << question.toStdString();
         EXPECT_TRUE(question.contains(QStringLiteral("≠ 귀리: 2 kg / 3 kg"))) << question.toStdString();
 
         EXPECT_EQ(f.slotText(), c.screen);

@@ -1,8 +1,9 @@
 // A horse record as another program or a damaged file may have left it in 개체: every column any text
 // or number. The record goes through what the program does with stored records: the start-up refresh,
 // loading it into the ration window's fields, the stage panel and the requirement engine.
-// Input: the column values 마명 … 특이사항 separated by NUL bytes; SQLite's column affinity turns
-// texts that read as numbers into numbers, as it would for a file written elsewhere.
+// Input: the column values 마명 … 특이사항, then 측정일 and 체중 of one weighing, separated by NUL bytes;
+// SQLite's column affinity turns texts that read as numbers into numbers, as it would for a file written
+// elsewhere. The weighing stands beside a recent one the program wrote.
 #include "core/dates.h"
 #include "core/horses/horseload.h"
 #include "core/nutrition/requirements.h"
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +50,8 @@ bool isChooseOrBoxes(const DateRowTexts& row) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    constexpr int kColumns = 11;
+    constexpr int kColumns = 13;
+    constexpr int kHorseColumns = 11;
     std::string fields[kColumns];
     std::size_t start = 0;
     for (auto& field : fields) {
@@ -60,14 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Database& db = store();
+    db.exec("DELETE FROM \"체중기록\"");
     db.exec("DELETE FROM \"개체\"");
     Statement insert =
         db.prepare("INSERT INTO \"개체\" (\"마명\", \"마번\", \"말종류\", \"생년월일\", \"월령\", "
                    "\"말상태\", \"임신시도\", \"종부일1\", \"분만일\", \"이유일\", \"특이사항\") "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) RETURNING \"번호\"");
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < kHorseColumns; ++c)
         insert.bind(c + 1, fields[c]);
     const std::int64_t id = toInt(insert.runReturning());
+    Statement weighings = db.prepare("INSERT INTO \"체중기록\" (\"개체\", \"측정일\", \"체중\") VALUES "
+                                     "(?1, '2026-05-01', 480), (?1, ?2, ?3)");
+    weighings.bind(1, id).bind(2, fields[11]).bind(3, fields[12]);
+    weighings.step();
 
     // The start-up refresh writes the record only when the calendar moves it, or leaves it alone as
     // unreadable; what it moved stays moved, so a second start on the same day writes nothing.
@@ -77,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto horse = loadHorse(db, id, kToday);
     FUZZ_CHECK(horse.has_value());
+    // The recent weight read with the record is the one the whole stable's read judges row by row.
+    std::optional<double> wholeStable;
+    forEachHorse(db, kToday, [&](LoadedHorse&& each) { wholeStable = each.recentWeightKg; });
+    FUZZ_CHECK(horse->recentWeightKg == wholeStable);
     FUZZ_CHECK(horse->breedButton >= 0 && horse->breedButton <= 2);
     FUZZ_CHECK(horse->bodyWeightKg == 300 || horse->bodyWeightKg == 350 || horse->bodyWeightKg == 580);
     FUZZ_CHECK(isChooseOrBoxes(horse->birth) || fields[3].size() >= 10);

@@ -54,10 +54,7 @@ void ChangeWatcher::reconnect() {
         // Notices sent meanwhile were missed: the windows read again what they show.
         m_pending.feeds = true;
         m_pending.anyHorse = true;
-        if (!m_deliveryQueued) {
-            m_deliveryQueued = true;
-            QTimer::singleShot(0, this, &ChangeWatcher::deliver);
-        }
+        queueDelivery();
     });
     attempt->start();
 }
@@ -78,7 +75,12 @@ void ChangeWatcher::readNotices() {
         else
             m_pending.horses.insert(notice.key);
     }
-    if (m_pending.empty() || m_deliveryQueued)
+    if (!m_pending.empty())
+        queueDelivery();
+}
+
+void ChangeWatcher::queueDelivery() {
+    if (m_deliveryQueued)
         return;
     m_deliveryQueued = true;
     QTimer::singleShot(0, this, &ChangeWatcher::deliver);

@@ -45,6 +45,8 @@ signals:
 
 private:
     void readNotices();
+    // What is pending is told once, at the next event-loop turn.
+    void queueDelivery();
     void deliver();
     void listenOn(std::unique_ptr<Database> listener);
     void connectionLost();

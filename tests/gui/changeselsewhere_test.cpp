@@ -55,8 +55,7 @@ protected:
         PgCluster* cluster = PgCluster::shared(whyNot);
         if (!cluster)
             GTEST_SKIP() << whyNot;
-        m_uri = cluster->createDatabase();
-        ASSERT_TRUE(createServerStable(m_uri));
+        m_uri = cluster->createStable();
         m_other = std::make_unique<Database>(openPostgres(m_uri));
         m_horse = addHorse(*m_other, {.name = "한라", .number = "0041", .ageMonths = 60, .ration = "0/5;"});
         m_window = std::make_unique<MainWindow>(QString::fromStdString(m_uri));

@@ -42,8 +42,7 @@ protected:
         m_cluster = PgCluster::shared(whyNot);
         if (!m_cluster)
             GTEST_SKIP() << whyNot;
-        m_uri = m_cluster->createDatabase();
-        ASSERT_TRUE(createServerStable(m_uri));
+        m_uri = m_cluster->createStable();
         m_owner = std::make_unique<Database>(openPostgres(m_uri));
         Statement name = m_owner->prepare("SELECT current_database()");
         ASSERT_TRUE(name.step());

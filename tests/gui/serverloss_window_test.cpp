@@ -36,8 +36,7 @@ protected:
         cluster = PgCluster::startOwn(whyNot);
         if (!cluster)
             GTEST_SKIP() << whyNot;
-        uri = cluster->createDatabase();
-        ASSERT_TRUE(createServerStable(uri));
+        uri = cluster->createStable();
         Database db(openPostgres(uri));
         id = addHorse(db, {.name = "한라", .number = "0041", .ageMonths = 60, .ration = "0/5;2/1.5;"});
     }

@@ -56,8 +56,7 @@ protected:
         PgCluster* cluster = PgCluster::shared(whyNot);
         if (!cluster)
             GTEST_SKIP() << whyNot;
-        m_uri = cluster->createDatabase();
-        ASSERT_TRUE(createServerStable(m_uri));
+        m_uri = cluster->createStable();
         m_listener = std::make_unique<Database>(openPostgres(m_uri));
         m_writer = std::make_unique<Database>(openPostgres(m_uri));
         m_listener->listenForChanges();
